@@ -70,6 +70,7 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
     connect(Image2, &TImageButton::clicked, this, &TMainForm1::Image2Click);
     connect(AboutBtn, &QPushButton::clicked, this, &TMainForm1::AboutBtnClick);
     WireAudioList();
+    WireAccount();
     connect(LMDSimpleLabel1, &QLabel::linkActivated, this,
             [this] { Launcher::Open(MorePlayersUrl); });
 

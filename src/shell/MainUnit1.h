@@ -114,6 +114,12 @@ class TMainForm1 : public QWidget {
     bool CheckMp3File(const QString& fileName);
     TOpenFilesCall OpenDialog;
 
+    // the FTP account of the upload page
+    void FTPEditChange();
+    void UserEditChange();
+    void PassEditChange();
+    void FolderEditChange();
+
     // recording and playback
     void ShowPlayerBtns(const QString& appearance);
     void imgRecClick();
@@ -241,6 +247,7 @@ class TMainForm1 : public QWidget {
     void CreateAudio();
     void ReleaseAudio();
     void WireAudioList();
+    void WireAccount();
     // runs a player operation, showing its error; false when it failed
     bool PlayerDo(const std::function<void()>& op);
     bool PlayerPlaying() const;

@@ -1,0 +1,36 @@
+// The FTP account on the upload page: every change of an edit box, typed or
+// written by code (start-up, the options dialog's OK), goes straight into
+// the wizard state, so the state always matches what the page shows.
+
+#include "shell/MainUnit1.h"
+
+#include <QLineEdit>
+
+void TMainForm1::WireAccount() {
+    connect(FTPEdit, &QLineEdit::textChanged, this, &TMainForm1::FTPEditChange);
+    connect(UserEdit, &QLineEdit::textChanged, this, &TMainForm1::UserEditChange);
+    connect(PassEdit, &QLineEdit::textChanged, this, &TMainForm1::PassEditChange);
+    connect(FolderEdit, &QLineEdit::textChanged, this, &TMainForm1::FolderEditChange);
+}
+
+// Every upload goes to the user's own server; the hosted account has no
+// control that edits it, so outside own-server mode the boxes change nothing.
+void TMainForm1::FTPEditChange() {
+    if (State.OwnServerMode)
+        State.FtpHost = FTPEdit->text();
+}
+
+void TMainForm1::UserEditChange() {
+    if (State.OwnServerMode)
+        State.FtpUser = UserEdit->text();
+}
+
+void TMainForm1::PassEditChange() {
+    if (State.OwnServerMode)
+        State.FtpPass = PassEdit->text();
+}
+
+void TMainForm1::FolderEditChange() {
+    if (State.OwnServerMode)
+        State.FtpFolder = FolderEdit->text();
+}
