@@ -1,0 +1,66 @@
+#include "web/FileCopy.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+std::filesystem::path FsPath(const QString& p) {
+    return std::filesystem::path(QFile::encodeName(p).toStdString());
+}
+
+TCopyOutcome Fail(const QString& why) {
+    TCopyOutcome o;
+    o.State = TCopyOutcome::Failed;
+    o.Error = why;
+    return o;
+}
+} // namespace
+
+TCopyOutcome CopyOneFile(const QString& source, const QString& target) {
+    TCopyOutcome out;
+    const QFileInfo src(source);
+    if (!src.exists() || src.isDir()) {
+        out.State = TCopyOutcome::SourceMissing;
+        return out;
+    }
+    std::error_code ec;
+    if (QFileInfo::exists(target) &&
+        std::filesystem::equivalent(FsPath(source), FsPath(target), ec))
+        return Fail(QStringLiteral("File cannot be copied onto itself"));
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return Fail(in.errorString());
+    QSaveFile outFile(target);
+    if (!outFile.open(QIODevice::WriteOnly))
+        return Fail(outFile.errorString());
+    QByteArray block;
+    for (;;) {
+        block = in.read(kCopyBlock);
+        if (in.error() != QFileDevice::NoError) {
+            outFile.cancelWriting();
+            return Fail(in.errorString());
+        }
+        ++out.Blocks;
+        if (!block.isEmpty() && outFile.write(block) != block.size()) {
+            const QString why = outFile.errorString();
+            outFile.cancelWriting();
+            return Fail(why);
+        }
+        if (block.size() < kCopyBlock)
+            break;
+    }
+    if (!outFile.commit())
+        return Fail(outFile.errorString());
+
+    const auto when = std::filesystem::last_write_time(FsPath(source), ec);
+    if (!ec)
+        std::filesystem::last_write_time(FsPath(target), when, ec);
+    if (ec)
+        return Fail(QString::fromStdString(ec.message()));
+    out.State = TCopyOutcome::Copied;
+    return out;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Copies one published file, block by block, keeping its modification time.
+
+#include <QString>
+
+struct TCopyOutcome {
+    enum TState { Copied, SourceMissing, Failed } State = Failed;
+    QString Error;  // the reason, when Failed
+    int Blocks = 0; // reads of up to kCopyBlock bytes, the final short one included
+};
+
+inline constexpr qint64 kCopyBlock = 49152;
+
+// A missing source copies nothing and is no error. The same file as source and
+// target fails with "File cannot be copied onto itself". The target is
+// replaced in one step once the whole copy is written, so a failed copy leaves
+// an older target as it was.
+TCopyOutcome CopyOneFile(const QString& source, const QString& target);

@@ -1,0 +1,136 @@
+#include "web/PublishedSet.h"
+
+#include "web/EmbedCode.h"
+#include "web/FileCopy.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+const QByteArray kBody = "<BODY";
+const QByteArray kEmailBody = "<BODY onLoad=\"resizeTo(250, 250); moveTo(50, 50)\"";
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    std::error_code ec;
+    return QFileInfo::exists(a) && QFileInfo::exists(b) &&
+           std::filesystem::equivalent(QFile::encodeName(a).toStdString(),
+                                       QFile::encodeName(b).toStdString(), ec);
+}
+} // namespace
+
+QStringList PublishedFileNames(const QString& n) {
+    return {n + ".mp3", n + ".swf", n + ".htm", n + "_email.htm", n + ".txt"};
+}
+
+QByteArray ReplaceNoCase(const QByteArray& text, const QByteArray& from, const QByteArray& to) {
+    if (from.isEmpty())
+        return text;
+    QByteArray out;
+    out.reserve(text.size());
+    const qsizetype m = from.size();
+    qsizetype i = 0;
+    while (i < text.size()) {
+        bool match = i + m <= text.size();
+        for (qsizetype k = 0; match && k < m; ++k)
+            match = Lower(text[i + k]) == Lower(from[k]);
+        if (match) {
+            out += to;
+            i += m;
+        } else {
+            out += text[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+TPublishResult GeneratePublishedSet(const TPublishInput& in, const TPublishHooks& hooks) {
+    TPublishResult r;
+    auto progress = [&hooks](int p) {
+        if (hooks.Progress)
+            hooks.Progress(p);
+    };
+    auto fail = [&r](const QString& file, const QString& why) {
+        r.FailedFile = file;
+        r.Reason = why;
+        return r;
+    };
+    const QString n = PublishedName(in.Recording);
+    const QStringList names = PublishedFileNames(n);
+    const QString mp3Target = in.GenFolder + names[0], swfTarget = in.GenFolder + names[1];
+    const QString page = in.GenFolder + names[2], emailPage = in.GenFolder + names[3];
+    const QString params = in.GenFolder + names[4];
+    const QString mp3Source = in.Mp3Folder + in.Recording + ".mp3";
+    const QString movie = in.SwfFolder + in.Player + ".swf";
+    const QString tmpl = in.SwfFolder + in.Player + ".htm";
+
+    // A copy that did not happen must not pass for a published file.
+    auto copy = [&](const QString& from, const QString& to) -> bool {
+        if (SameFile(from, to))
+            return true; // already in place
+        const TCopyOutcome c = CopyOneFile(from, to);
+        if (c.State == TCopyOutcome::Copied)
+            return true;
+        if (c.State == TCopyOutcome::SourceMissing)
+            fail(from, QStringLiteral("The file does not exist."));
+        else
+            fail(to, c.Error);
+        return false;
+    };
+
+    progress(10);
+    if (!copy(mp3Source, mp3Target))
+        return r;
+    r.Files << mp3Target;
+    progress(30);
+    if (!copy(movie, swfTarget))
+        return r;
+    r.Files << swfTarget;
+    progress(40);
+    progress(50);
+
+    QList<QByteArray> lines;
+    QString why;
+    if (!LoadTextLines(tmpl, &lines, &why))
+        return fail(tmpl, why);
+    if (hooks.CodeReady)
+        hooks.CodeReady();
+    progress(60);
+    const QByteArray p = EightBit(in.Player), nb = EightBit(n);
+    for (QByteArray& line : lines)
+        line = ReplaceNoCase(line, p, nb);
+    progress(70);
+    if (!SaveTextLines(page, lines, &why))
+        return fail(page, why);
+    r.Files << page;
+    if (hooks.EmailReady)
+        hooks.EmailReady();
+    for (QByteArray& line : lines)
+        line = ReplaceNoCase(line, kBody, kEmailBody);
+    r.PageLines = lines;
+    if (!SaveTextLines(emailPage, lines, &why))
+        return fail(emailPage, why);
+    r.Files << emailPage;
+    progress(80);
+    if (hooks.PagesWritten)
+        hooks.PagesWritten();
+    progress(90);
+    r.ParamLine = PlayerParamString(in.Options, TParamUse::Published);
+    if (!SaveTextLines(params, {EightBit(r.ParamLine)}, &why))
+        return fail(params, why);
+    r.Files << params;
+    progress(100);
+    r.Ok = true;
+    return r;
+}
+
+QString GenerationErrorText(const TPublishResult& r, const QString& message) {
+    return message + QStringLiteral("\r") + QDir::toNativeSeparators(r.FailedFile) +
+           QStringLiteral(": ") + r.Reason;
+}

@@ -1,0 +1,7 @@
+# GUI-free rules of the web output: the player parameter string, the published
+# file set, the embed code and e-mail link, and the local file copy.
+target_sources(murmelo_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerStyles.h ${CMAKE_CURRENT_LIST_DIR}/PlayerStyles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EmbedCode.h ${CMAKE_CURRENT_LIST_DIR}/EmbedCode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileCopy.h ${CMAKE_CURRENT_LIST_DIR}/FileCopy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PublishedSet.h ${CMAKE_CURRENT_LIST_DIR}/PublishedSet.cpp)
