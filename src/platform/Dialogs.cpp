@@ -59,6 +59,8 @@ int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons,
     // The boxes carry texts with bare carriage returns as line breaks.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+    // Texts name users' files and folders; never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     switch (kind) {
     case TMsgDlgType::mtWarning:
@@ -91,23 +93,26 @@ int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons,
         box.setDefaultButton(QMessageBox::Yes);
 
     box.adjustSize();
-    if (x >= 0 || y >= 0) {
-        QPoint p = box.pos();
-        if (x >= 0)
-            p.setX(x);
-        if (y >= 0)
-            p.setY(y);
-        box.move(p);
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = box.frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        box.move(r.topLeft());
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    box.move(MessageBoxPos(box.frameGeometry().size(), area, x, y));
     const int pressed = box.exec();
     for (const auto& b : kButtons)
         if (pressed == b.Std)
             return b.Result;
     return (buttons & mbCancel) ? mrCancel : mrNone;
+}
+
+QPoint MessageBoxPos(QSize size, const QRect& area, int x, int y) {
+    // A box not yet shown sits at (0, 0): start from the centred default so a
+    // negative coordinate keeps it rather than the screen's edge.
+    QPoint p(area.left() + (area.width() - size.width()) / 2,
+             area.top() + (area.height() - size.height()) / 2);
+    if (x >= 0)
+        p.setX(x);
+    if (y >= 0)
+        p.setY(y);
+    return p;
 }
 
 QPoint StandardMessagePos(const QRect& frame, int offset) {

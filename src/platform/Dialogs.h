@@ -78,6 +78,10 @@ QString MessageKindCaption(TMsgDlgType kind);
 // coordinate keeps the box's own default, both negative centre it on the screen.
 int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y);
 
+// The top-left corner MessageDlgPos gives a box of `size`: centred in `area`,
+// then each coordinate that is not negative applied.
+QPoint MessageBoxPos(QSize size, const QRect& area, int x, int y);
+
 // Where a box raised by a window with this outer frame goes: the window's
 // centre moved left by `offset` and up by 30, halves truncated.
 QPoint StandardMessagePos(const QRect& frame, int offset);

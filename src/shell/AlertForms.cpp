@@ -27,6 +27,8 @@ TAlertFormBase::TAlertFormBase(QWidget* parent, QSize client, QSize panel) : QDi
     MessageLabel = new QLabel(Panel);
     MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
     MessageLabel->setWordWrap(true);
+    // Messages carry users' file and folder names: never read them as markup.
+    MessageLabel->setTextFormat(Qt::PlainText);
     MessageLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     MessageLabel->setGeometry(7, 7, panel.width() - 14, panel.height() - 14);
     MessageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -58,21 +60,29 @@ void TAlertFormBase::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+void TAlertFormBase::reject() {
+    if (ClosableFromTitleBar)
+        done(mrCancel);
+}
+
 void TAlertFormBase::closeEvent(QCloseEvent* e) {
-    if (!ClosableFromTitleBar) {
+    // QDialog's own close handling would reject with 0 after our Cancel;
+    // ending here keeps one result for the close box.
+    if (ClosableFromTitleBar && isVisible())
+        done(mrCancel);
+    if (ClosableFromTitleBar)
+        e->accept();
+    else
         e->ignore();
-        return;
-    }
-    // The close box ends a modal window with Cancel.
-    setResult(mrCancel);
-    QDialog::closeEvent(e);
 }
 
 void TAlertFormBase::keyPressEvent(QKeyEvent* e) {
-    // Escape only cancels where there is a Cancel button (handled by that
-    // button's shortcut); otherwise it does nothing, as the close box rules say.
-    if (e->key() == Qt::Key_Escape) {
+    // Escape only cancels where there is a Cancel button; otherwise it does
+    // nothing, as the close box rules say.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         e->accept();
+        if (EscapeCancels)
+            done(mrCancel);
         return;
     }
     QDialog::keyPressEvent(e);
@@ -102,7 +112,7 @@ TMessageOKCancelForm::TMessageOKCancelForm(QWidget* parent)
     Button1 = new QPushButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
-    Button1->setShortcut(QKeySequence(Qt::Key_Escape));
+    EscapeCancels = true;
     connect(Button1, &QPushButton::clicked, this, [this] { done(mrCancel); });
     OkButton->setGeometry(ButtonRect(1));
     Button1->setGeometry(ButtonRect(0));
@@ -144,6 +154,7 @@ TAlertUploadForm::TAlertUploadForm(QWidget* parent) : QDialog(parent) {
     AlertUploadLabel = new QLabel(this);
     AlertUploadLabel->setObjectName(QStringLiteral("AlertUploadLabel"));
     AlertUploadLabel->setWordWrap(true);
+    AlertUploadLabel->setTextFormat(Qt::PlainText);
     AlertUploadLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     AlertUploadLabel->setGeometry(16, 12, 295, 96);
     FtpInfoButton = new QPushButton(this);
@@ -176,6 +187,19 @@ void TAlertUploadForm::FormShow() {
 void TAlertUploadForm::showEvent(QShowEvent* e) {
     FormShow();
     QDialog::showEvent(e);
+}
+
+void TAlertUploadForm::reject() {
+    done(mrCancel);
+}
+
+void TAlertUploadForm::keyPressEvent(QKeyEvent* e) {
+    // No Cancel button, so Escape does nothing; the close box still closes.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TAlertUploadForm::FtpInfoButtonClick() {

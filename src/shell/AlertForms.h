@@ -21,6 +21,9 @@ class TAlertFormBase : public QDialog {
     QPushButton* OkButton = nullptr;
 
     Q_INVOKABLE void FormShow();
+    // The close box (and Escape where the dialog has a Cancel button) end
+    // the dialog with Cancel; a dialog without a close box ignores both.
+    void reject() override;
 
   protected:
     TAlertFormBase(QWidget* parent, QSize client, QSize panel);
@@ -30,6 +33,7 @@ class TAlertFormBase : public QDialog {
     // Where a button of the lower-right row goes, counted from the right.
     QRect ButtonRect(int indexFromRight) const;
     bool ClosableFromTitleBar = true;
+    bool EscapeCancels = false;
 };
 
 class TMessageForm : public TAlertFormBase {
@@ -71,9 +75,12 @@ class TAlertUploadForm : public QDialog {
     Q_INVOKABLE void FormShow();
     void FtpInfoButtonClick();
     void ContinueButtonClick();
+    // The close box ends it with Cancel and leaves ReminderChoice alone.
+    void reject() override;
 
   protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // The alert protocol: shows `dialog` with `text` only while `flag` is true,

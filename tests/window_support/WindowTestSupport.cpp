@@ -2,8 +2,60 @@
 
 #include "platform/ProgramFolder.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
+
+int DriveModal(const std::function<int()>& open, std::vector<TModalStep> steps) {
+    size_t next = 0;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        seen = true;
+        if (next < steps.size()) {
+            steps[next++](w);
+            return;
+        }
+        ADD_FAILURE() << "modal window " << w->metaObject()->className()
+                      << " still open after its steps";
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->done(-1);
+        else
+            w->close();
+    });
+    poll.start(5);
+    const int result = open();
+    poll.stop();
+    EXPECT_TRUE(seen) << "no modal window appeared";
+    EXPECT_EQ(next, steps.size()) << "the window closed before all steps ran";
+    return result;
+}
+
+TRealDialogs::TRealDialogs() : Saved(DialogResponder()) {
+    SetDialogResponder(nullptr);
+}
+TRealDialogs::~TRealDialogs() {
+    SetDialogResponder(Saved);
+}
+
+void PressKey(QWidget* window, int key) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+void PressCloseBox(QWidget* window) {
+    // The close box asks the window to close, as close() does.
+    window->close();
+}
 
 int TRecordingResponder::Message(const TMessageCall& call) {
     Messages.push_back(call);

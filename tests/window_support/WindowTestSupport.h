@@ -38,6 +38,27 @@ class TRecordingResponder : public TDialogResponder {
     QString BrowseFolder(const TFolderCall& call) override;
 };
 
+// Shows a real modal window: `open` runs it (exec()), and each step acts on
+// the live modal window in turn, one per event-loop turn. A window still
+// open when the steps are done fails the test and is closed with -1.
+using TModalStep = std::function<void(QWidget*)>;
+int DriveModal(const std::function<int()>& open, std::vector<TModalStep> steps);
+
+// While alive, boxes and alert dialogs are the real ones (no responder).
+class TRealDialogs {
+  public:
+    TRealDialogs();
+    ~TRealDialogs();
+
+  private:
+    TDialogResponder* Saved;
+};
+
+// Typing keys into a window as a user would: to its focus widget.
+void PressKey(QWidget* window, int key);
+// The title-bar close box of a window.
+void PressCloseBox(QWidget* window);
+
 struct TLaunch {
     QString Target;
     Launcher::Kind Kind;
