@@ -10,10 +10,6 @@
 
 #include <utility>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace flashcheck {
 
 namespace {
@@ -82,11 +78,11 @@ QString decodeRegText(const QByteArray& fileBytes) {
     return fromWindows1252(bytes); // an ANSI file, as REGEDIT4 wrote them
 }
 
-DefaultValue readDefaultValueFromRegText(const QByteArray& fileBytes, const QString& keyPath) {
+RegTextValue readDefaultValueFromRegText(const QByteArray& fileBytes, const QString& keyPath) {
     const QString wantedKey = QStringLiteral("HKEY_CLASSES_ROOT\\") + keyPath;
     const QString text = decodeRegText(fileBytes);
 
-    DefaultValue result;
+    RegTextValue result;
     bool inWantedKey = false;
     bool firstLine = true;
     for (QStringView line : qTokenize(text, u'\n')) {
@@ -108,7 +104,7 @@ DefaultValue readDefaultValueFromRegText(const QByteArray& fileBytes, const QStr
                 key = key.sliced(1);
             const bool matches = key.compare(wantedKey, Qt::CaseInsensitive) == 0;
             if (deletion && matches)
-                result = DefaultValue{};
+                result = RegTextValue{};
             inWantedKey = matches && !deletion;
             continue;
         }
@@ -117,14 +113,14 @@ DefaultValue readDefaultValueFromRegText(const QByteArray& fileBytes, const QStr
         QString value;
         switch (parseDefaultValue(line.sliced(1), value)) {
         case ValueLine::Text:
-            result = DefaultValue{DefaultValue::Status::Read, value};
+            result = RegTextValue{DefaultValue::Status::Read, value};
             break;
         case ValueLine::Deleted:
-            result = DefaultValue{};
+            result = RegTextValue{};
             break;
         case ValueLine::NotText:
         case ValueLine::Malformed:
-            result = DefaultValue{DefaultValue::Status::ReadFailed, {}};
+            result = RegTextValue{DefaultValue::Status::ReadFailed, {}};
             break;
         }
     }
@@ -138,7 +134,7 @@ QString RegFileClassesRoot::defaultFilePath() {
            QStringLiteral("/flashcheck/classes.reg");
 }
 
-DefaultValue RegFileClassesRoot::readDefaultValue(const QString& keyPath) const {
+DefaultValue RegFileClassesRoot::readDefaultValue(const std::string& keyPath) const {
     // Only a regular file: a fifo or device in its place would block or never end.
     const QFileInfo info(m_filePath);
     if (!info.isFile() || info.size() > kMaxRegFileSize)
@@ -149,31 +145,29 @@ DefaultValue RegFileClassesRoot::readDefaultValue(const QString& keyPath) const 
     const QByteArray bytes = file.read(kMaxRegFileSize + 1);
     if (bytes.size() > kMaxRegFileSize)
         return {};
-    return readDefaultValueFromRegText(bytes, keyPath);
+    const RegTextValue value = readDefaultValueFromRegText(bytes, QString::fromStdString(keyPath));
+    if (value.status != DefaultValue::Status::Read)
+        return {value.status, {}};
+    // A string value comes back with its terminating zero, as the registry returns it.
+    return {DefaultValue::Status::Read, toAnsiBytes(value.text).toStdString() + '\0'};
 }
 
-#ifdef _WIN32
-DefaultValue RegistryClassesRoot::readDefaultValue(const QString& keyPath) const {
-    HKEY key = nullptr;
-    const std::wstring path = keyPath.toStdWString();
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return {};
-    // Four bytes of UTF-16 per character at most, so a value that does not fit here could
-    // never fit the 80-byte 8-bit buffer either; the caller applies that rule exactly.
-    wchar_t buffer[80 * 2 + 1] = {};
-    DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    const LONG status =
-        RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS)
-        return {DefaultValue::Status::ReadFailed, {}};
-    // The type is not examined: the data is taken as text of the returned length, less
-    // its terminating zero.
-    qsizetype units = size / sizeof(wchar_t);
-    if (units > 0 && buffer[units - 1] == L'\0')
-        --units;
-    return {DefaultValue::Status::Read, QString::fromWCharArray(buffer, static_cast<int>(units))};
+QByteArray toAnsiBytes(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    // One byte per code point: a surrogate pair is one character, a lone surrogate is
+    // one character with no code.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text.at(i).unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        } else if (QChar::isSurrogate(cp)) {
+            cp = 0xFFFD;
+        }
+        bytes.append(toWindows1252(cp).value_or(kNoAnsiCode));
+    }
+    return bytes;
 }
-#endif
 
 } // namespace flashcheck

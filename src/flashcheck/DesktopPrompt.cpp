@@ -3,14 +3,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
-
-#ifdef _WIN32
-#include <shellapi.h>
-#include <windows.h>
-#endif
 
 namespace flashcheck {
 
@@ -42,22 +38,17 @@ void DesktopPrompt::ensureApplication() {
     qInstallMessageHandler(g_previousHandler);
 }
 
-bool DesktopPrompt::askYesNo(const QString& text, const QString& caption) {
+bool DesktopPrompt::askYesNo(std::string_view text, std::string_view caption) {
     ensureApplication();
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No,
-                    nullptr);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption), QString::fromUtf8(text),
+                    QMessageBox::Yes | QMessageBox::No, nullptr);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 
-void DesktopPrompt::openAddress(const QUrl& address) {
-#ifdef _WIN32
-    const std::wstring url = address.toString().toStdWString();
-    ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
-#else
+void DesktopPrompt::openAddress(std::string_view address) {
     // The desktop's URL handler decides how the browser window opens.
-    QDesktopServices::openUrl(address);
-#endif
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(address)));
 }
 
 } // namespace flashcheck

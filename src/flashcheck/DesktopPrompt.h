@@ -8,15 +8,15 @@ class QApplication;
 
 namespace flashcheck {
 
-// The real question box (QMessageBox) and browser launcher. The application object is
-// only made when the question is actually asked, so a current player needs no display.
+// The question box (QMessageBox) and browser launcher where the build uses Qt. The application
+// object is only made when the question is actually asked, so a current player needs no display.
 class DesktopPrompt : public DownloadPrompt {
   public:
     DesktopPrompt();
     ~DesktopPrompt() override;
 
-    bool askYesNo(const QString& text, const QString& caption) override;
-    void openAddress(const QUrl& address) override;
+    bool askYesNo(std::string_view text, std::string_view caption) override;
+    void openAddress(std::string_view address) override;
 
   private:
     void ensureApplication();

@@ -1,56 +1,41 @@
 #include "FlashCheck.h"
 
-#include "Windows1252.h"
-
 namespace flashcheck {
 
-QUrl downloadUrl() {
-    return QUrl(QStringLiteral("http://") + QLatin1String(kDownloadHost) +
-                QStringLiteral("/shockwave/download/download.cgi?P1_Prod_Version=ShockwaveFlash"));
+std::string downloadAddress() {
+    return std::string("http://") + kDownloadHost +
+           "/shockwave/download/download.cgi?P1_Prod_Version=ShockwaveFlash";
 }
 
-QByteArray toAnsiBytes(const QString& text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    // One byte per code point: a surrogate pair is one character, a lone surrogate is
-    // one character with no code.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t cp = text.at(i).unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        } else if (QChar::isSurrogate(cp)) {
-            cp = 0xFFFD;
-        }
-        bytes.append(toWindows1252(cp).value_or(kNoAnsiCode));
-    }
-    return bytes;
+bool fitsReadBuffer(std::size_t returnedSize) {
+    return returnedSize < kReadBufferSize;
 }
 
-bool fitsReadBuffer(const QByteArray& ansiText) {
-    return ansiText.size() + 1 < kReadBufferSize;
+std::string_view valueText(const std::string& data) {
+    std::string_view text(data);
+    if (!text.empty() && text.back() == '\0')
+        text.remove_suffix(1);
+    return text;
 }
 
-bool passesVersionRule(const QByteArray& ansiText) {
-    if (ansiText.isEmpty())
+bool passesVersionRule(std::string_view text) {
+    if (text.empty())
         return false;
     // Signed on purpose: a code above 127 is negative and so counts as older.
-    const auto last = static_cast<signed char>(ansiText.back());
+    const auto last = static_cast<signed char>(text.back());
     return last >= static_cast<signed char>(kOldestCurrentVersion);
 }
 
 bool flashIsCurrent(const DefaultValue& value) {
-    if (value.status != DefaultValue::Status::Read)
-        return false;
-    const QByteArray ansi = toAnsiBytes(value.text);
-    return fitsReadBuffer(ansi) && passesVersionRule(ansi);
+    return value.status == DefaultValue::Status::Read && fitsReadBuffer(value.data.size()) &&
+           passesVersionRule(valueText(value.data));
 }
 
 int runFlashCheck(const ClassesRoot& root, DownloadPrompt& prompt) {
-    if (flashIsCurrent(root.readDefaultValue(QLatin1String(kCurVerKey))))
+    if (flashIsCurrent(root.readDefaultValue(kCurVerKey)))
         return 0;
-    if (prompt.askYesNo(QLatin1String(kQuestionText), QLatin1String(kQuestionCaption)))
-        prompt.openAddress(downloadUrl());
+    if (prompt.askYesNo(kQuestionText, kQuestionCaption))
+        prompt.openAddress(downloadAddress());
     return 0;
 }
 

@@ -1,14 +1,20 @@
+#include "FlashCheck.h"
+
+#ifdef _WIN32
+#include "WindowsDesktop.h"
+#else
 #include "ClassesRoot.h"
 #include "DesktopPrompt.h"
-#include "FlashCheck.h"
+#endif
 
 // No arguments are taken; the exit code is always 0.
 int main(int, char**) {
 #ifdef _WIN32
     const flashcheck::RegistryClassesRoot root;
+    flashcheck::MessageBoxPrompt prompt;
 #else
     const flashcheck::RegFileClassesRoot root(flashcheck::RegFileClassesRoot::defaultFilePath());
-#endif
     flashcheck::DesktopPrompt prompt;
+#endif
     return flashcheck::runFlashCheck(root, prompt);
 }

@@ -30,16 +30,17 @@ class ClassesRegFile : public ::testing::Test {
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);
         file.close();
-        return flashcheck::RegFileClassesRoot(path).readDefaultValue(
-            QLatin1String(flashcheck::kCurVerKey));
+        return flashcheck::RegFileClassesRoot(path).readDefaultValue(flashcheck::kCurVerKey);
     }
     QTemporaryDir dir;
 };
 
-void expectValue(const DefaultValue& value, Status status, const QString& text = {}) {
+// A value read from the file comes back as the registry returns a string: 8-bit bytes and
+// the terminating zero.
+void expectValue(const DefaultValue& value, Status status, std::string_view bytes = {}) {
     EXPECT_EQ(int(value.status), int(status));
     if (status == Status::Read) {
-        EXPECT_EQ(value.text, text);
+        EXPECT_EQ(value.data, std::string(bytes) + '\0');
     }
 }
 
@@ -61,12 +62,13 @@ TEST_F(ClassesRegFile, ReadsTheDefaultValueOfTheKeyInEveryEncodingRegeditWrites)
     expectValue(lookup("\xEF\xBB\xBF; installed by hand\n"
                        "[HKEY_CLASSES_ROOT\\ShockwaveFlash.ShockwaveFlash\\CurVer]\n"
                        "@ = \"C:\\\\Flash \\\"\xC3\xA9\\\".7\"  \n"),
-                Status::Read, QStringLiteral("C:\\Flash \"") + QChar(0xE9) + "\".7");
+                Status::Read, "C:\\Flash \"\xE9\".7");
 
-    // REGEDIT4 files are ANSI: 0xE9 and 0x80 are 1252 characters, not broken UTF-8.
+    // REGEDIT4 files are ANSI: 0xE9 and 0x80 are 1252 characters, not broken UTF-8, and
+    // they are the same bytes again in the value read.
     expectValue(lookup("REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\ShockwaveFlash.ShockwaveFlash\\CurVer]"
                        "\r\n@=\"Flash\xE9\x80\"\r\n"),
-                Status::Read, QStringLiteral("Flash") + QChar(0xE9) + QChar(0x20AC));
+                Status::Read, "Flash\xE9\x80");
 
     // A key given again later overrides, as an import would.
     expectValue(lookup("[HKEY_CLASSES_ROOT\\ShockwaveFlash.ShockwaveFlash\\CurVer]\n@=\"a.6\"\n"
@@ -129,7 +131,7 @@ TEST_F(ClassesRegFile, ValuesAfterABrokenKeyLineDoNotBelongToTheKeyBeforeIt) {
 
 TEST(ClassesRegFileSource, AbsentFileOrFolderInItsPlaceCannotBeOpened) {
     QTemporaryDir dir;
-    const QString key = QLatin1String(flashcheck::kCurVerKey);
+    const std::string key = flashcheck::kCurVerKey;
     EXPECT_EQ(int(flashcheck::RegFileClassesRoot(dir.filePath("classes.reg"))
                       .readDefaultValue(key)
                       .status),

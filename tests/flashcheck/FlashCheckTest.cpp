@@ -1,4 +1,5 @@
 #include "FlashCheck.h"
+#include "ClassesRoot.h"
 #include "DesktopPrompt.h"
 
 #include <QAbstractButton>
@@ -8,19 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using flashcheck::DefaultValue;
 using Status = DefaultValue::Status;
+using namespace std::string_literals;
 
 namespace {
 
-const QString kPrefix = QStringLiteral("ShockwaveFlash.ShockwaveFlash.");
+const std::string kPrefix = "ShockwaveFlash.ShockwaveFlash.";
 
-QString ofLength(int length, QChar last) {
-    return QString(length - 1, u'x') + last;
-}
-
-DefaultValue read(const QString& text) {
-    return {Status::Read, text};
+// A string value as a registry read returns it: the bytes and the terminating zero.
+DefaultValue read(const std::string& text) {
+    return {Status::Read, text + '\0'};
 }
 
 } // namespace
@@ -37,15 +39,18 @@ TEST(FlashVersionRule, JudgesTheLastCharacterOfAValueThatFitsTheBuffer) {
         {".6", read(kPrefix + "6"), false},
         {".10 ends in 0", read(kPrefix + "10"), false},
         {"codes above '7' pass, digit or not", read(kPrefix + "A"), true},
-        {"78 characters fit with the zero", read(ofLength(78, u'9')), true},
-        {"79 characters do not", read(ofLength(79, u'9')), false},
-        {"empty value has no last character", read(QString()), false},
-        {"e-acute is above 127, so smaller", read(kPrefix + QChar(0xE9)), false},
-        {"euro sign is 0x80 in 1252", read(kPrefix + QChar(0x20AC)), false},
-        {"fullwidth seven has no 8-bit code", read(kPrefix + QChar(0xFF17)), false},
-        // A surrogate pair is one character and one byte: 78 characters, 79 UTF-16 units.
-        {"buffer counts 8-bit bytes",
-         read(QString(76, u'x') + QString::fromUcs4(U"\U0001F600") + u'9'), true},
+        {"78 characters fit with the zero", read(std::string(77, 'x') + '9'), true},
+        {"79 characters do not", read(std::string(78, 'x') + '9'), false},
+        {"empty value has no last character", read(""), false},
+        {"nothing returned at all", DefaultValue{Status::Read, ""}, false},
+        {"e-acute is above 127, so smaller", read(kPrefix + "\xE9"), false},
+        {"0x80 too", read(kPrefix + "\x80"), false},
+        // The type is not examined: data without a terminating zero is text of its length,
+        // and a number is judged by its last byte.
+        {"no terminating zero", DefaultValue{Status::Read, kPrefix + "9"}, true},
+        {"79 bytes without a zero still fit", DefaultValue{Status::Read, std::string(79, '9')},
+         true},
+        {"a DWORD 9", DefaultValue{Status::Read, "\x09\0\0\0"s}, false},
         {"key missing", DefaultValue{Status::CannotOpen, kPrefix + "9"}, false},
         {"value unreadable", DefaultValue{Status::ReadFailed, kPrefix + "9"}, false},
     };
@@ -57,8 +62,9 @@ TEST(FlashVersionRule, JudgesTheLastCharacterOfAValueThatFitsTheBuffer) {
 
 TEST(FlashVersionRule, EightBitTextIsWindows1252WithASubstituteForTheRest) {
     const QString text = QStringLiteral("a") + QChar(0xE9) + QChar(0x20AC) + QChar(0x2122) +
-                         QString::fromUcs4(U"\U0001F600") + QChar(0x4E00) + QChar(0xD800);
-    EXPECT_EQ(flashcheck::toAnsiBytes(text), QByteArray("a\xE9\x80\x99\x1A\x1A\x1A"));
+                         QString::fromUcs4(U"\U0001F600") + QChar(0x4E00) + QChar(0xD800) +
+                         QChar(0xFF17);
+    EXPECT_EQ(flashcheck::toAnsiBytes(text), QByteArray("a\xE9\x80\x99\x1A\x1A\x1A\x1A"));
 }
 
 namespace {
@@ -66,11 +72,11 @@ namespace {
 class FixedRoot : public flashcheck::ClassesRoot {
   public:
     explicit FixedRoot(DefaultValue value) : m_value(std::move(value)) {}
-    DefaultValue readDefaultValue(const QString& keyPath) const override {
-        keys.append(keyPath);
+    DefaultValue readDefaultValue(const std::string& keyPath) const override {
+        keys.push_back(keyPath);
         return m_value;
     }
-    mutable QStringList keys;
+    mutable std::vector<std::string> keys;
 
   private:
     DefaultValue m_value;
@@ -79,22 +85,22 @@ class FixedRoot : public flashcheck::ClassesRoot {
 class RecordingPrompt : public flashcheck::DownloadPrompt {
   public:
     explicit RecordingPrompt(bool answer) : m_answer(answer) {}
-    bool askYesNo(const QString& text, const QString& caption) override {
-        questions.append({text, caption});
+    bool askYesNo(std::string_view text, std::string_view caption) override {
+        questions.emplace_back(text, caption);
         return m_answer;
     }
-    void openAddress(const QUrl& address) override { opened.append(address); }
+    void openAddress(std::string_view address) override { opened.emplace_back(address); }
 
-    QList<QPair<QString, QString>> questions;
-    QList<QUrl> opened;
+    std::vector<std::pair<std::string, std::string>> questions;
+    std::vector<std::string> opened;
 
   private:
     bool m_answer;
 };
 
-const QString kQuestion = QStringLiteral(
-    "You do not have the latest Macromedia Flash player would you like to download it now?");
-const QString kCaption = QStringLiteral("Latest Flash Not Found");
+const std::string kQuestion =
+    "You do not have the latest Macromedia Flash player would you like to download it now?";
+const std::string kCaption = "Latest Flash Not Found";
 
 } // namespace
 
@@ -102,9 +108,9 @@ TEST(FlashCheckRun, CurrentPlayerEndsWithoutAsking) {
     FixedRoot root(read(kPrefix + "9"));
     RecordingPrompt prompt(true);
     EXPECT_EQ(flashcheck::runFlashCheck(root, prompt), 0);
-    EXPECT_EQ(root.keys, QStringList{QStringLiteral("ShockwaveFlash.ShockwaveFlash\\CurVer")});
-    EXPECT_TRUE(prompt.questions.isEmpty());
-    EXPECT_TRUE(prompt.opened.isEmpty());
+    EXPECT_EQ(root.keys, std::vector<std::string>{"ShockwaveFlash.ShockwaveFlash\\CurVer"});
+    EXPECT_TRUE(prompt.questions.empty());
+    EXPECT_TRUE(prompt.opened.empty());
 }
 
 TEST(FlashCheckRun, OldOrMissingPlayerAsksAndOpensTheDownloadPageOnlyOnYes) {
@@ -119,11 +125,10 @@ TEST(FlashCheckRun, OldOrMissingPlayerAsksAndOpensTheDownloadPageOnlyOnYes) {
             EXPECT_EQ(prompt.questions[0].second, kCaption);
             if (yes) {
                 ASSERT_EQ(prompt.opened.size(), 1);
-                EXPECT_EQ(prompt.opened[0].toString(),
-                          "http://www.macromedia.com/shockwave/download/"
-                          "download.cgi?P1_Prod_Version=ShockwaveFlash");
+                EXPECT_EQ(prompt.opened[0], "http://www.macromedia.com/shockwave/download/"
+                                            "download.cgi?P1_Prod_Version=ShockwaveFlash");
             } else {
-                EXPECT_TRUE(prompt.opened.isEmpty());
+                EXPECT_TRUE(prompt.opened.empty());
             }
         }
     }
@@ -140,8 +145,8 @@ TEST(FlashDesktopPrompt, AsksWithAnIconlessOwnerlessYesNoBox) {
                 return;
             poll.stop();
             inspected = true;
-            EXPECT_EQ(box->windowTitle(), kCaption);
-            EXPECT_EQ(box->text(), kQuestion);
+            EXPECT_EQ(box->windowTitle().toStdString(), kCaption);
+            EXPECT_EQ(box->text().toStdString(), kQuestion);
             EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
             EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
             EXPECT_EQ(box->parentWidget(), nullptr);

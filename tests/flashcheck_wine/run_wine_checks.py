@@ -1,0 +1,266 @@
+#!/usr/bin/python3
+"""flashcheck.exe under wine, against the registry of a fresh prefix.
+
+Makes one WINEPREFIX and one Xvfb display for the whole run, sets the Flash
+control's CurVer value with `wine reg`, runs the program and watches the
+display for its question box, which answerbox.exe inspects and answers. The
+"http" scheme of the prefix is handed to recorder.exe, which notes the address
+the program asks the shell to open.
+
+Exit code 0 when every check passes, 1 when one fails, 77 (skipped) when the
+cross compiler, wine, Xvfb or xdotool is missing.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+CAPTION = "Latest Flash Not Found"
+QUESTION = ("You do not have the latest Macromedia Flash player would you like to "
+            "download it now?")
+ADDRESS = ("http://www.macromedia.com/shockwave/download/download.cgi?"
+           "P1_Prod_Version=ShockwaveFlash")
+PARENT_KEY = r"HKCR\ShockwaveFlash.ShockwaveFlash"
+CURVER_KEY = PARENT_KEY + r"\CurVer"
+IDYES, IDNO = 6, 7
+SW_SHOWMAXIMIZED = 3
+# What a bare Windows has; anything else would have to be shipped beside the program.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
+               "msvcrt.dll"}
+WAIT = 20.0  # seconds; wine can be slow on a loaded machine
+
+failures = []
+
+
+def check(condition, what):
+    print(("  ok    " if condition else "  FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+class Wine:
+    def __init__(self, root):
+        self.root = root
+        self.prefix = os.path.join(root, "prefix")
+        self.xvfb = None
+        self.env = dict(os.environ)
+
+    def start(self):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-screen", "0",
+             "1024x768x24"], pass_fds=[write_fd], stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            display = pipe.readline().strip()
+        if not display:
+            raise RuntimeError("Xvfb did not start")
+        for name in ("WAYLAND_DISPLAY", "WINEARCH", "WINESERVER", "WINELOADER"):
+            self.env.pop(name, None)
+        self.env.update({
+            "DISPLAY": ":" + display,
+            "WINEPREFIX": self.prefix,
+            "WINEDEBUG": "-all",
+            # No Mono or Gecko installer asking questions while the prefix is made.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            # Wine links the prefix's user folders into $HOME; keep them in here.
+            "HOME": self.root,
+        })
+        started = time.monotonic()
+        # One server for the whole run: later wine processes start in a fraction of a second.
+        os.makedirs(self.prefix)
+        self.run(["wineserver", "-p"], timeout=30)
+        self.run(["wineboot", "--init"], timeout=240)
+        print(f"prefix ready in {time.monotonic() - started:.1f} s", flush=True)
+
+    def stop(self):
+        try:
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except (OSError, subprocess.SubprocessError):
+            pass
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait(timeout=30)
+
+    def run(self, args, timeout=60, check_rc=True):
+        # Output goes through files, not pipes: wine's background processes inherit the
+        # handles and would keep a pipe open long after the command itself has ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            process = subprocess.run(args, env=self.env, stdout=out, stderr=err,
+                                     timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            done = subprocess.CompletedProcess(args, process.returncode, out.read(), err.read())
+        if check_rc and done.returncode != 0:
+            raise RuntimeError(f"{' '.join(args)} failed ({done.returncode}): "
+                               f"{done.stdout.decode(errors='replace')}"
+                               f"{done.stderr.decode(errors='replace')}")
+        return done
+
+    def wine(self, args, **kwargs):
+        return self.run(["wine"] + args, **kwargs)
+
+    def drive_c(self, name):
+        return os.path.join(self.prefix, "drive_c", name)
+
+    def registry(self):
+        """The whole Flash control key as `reg query` shows it (or its error when absent)."""
+        done = self.wine(["reg", "query", PARENT_KEY, "/s"], check_rc=False)
+        return done.returncode, done.stdout
+
+    def windows(self):
+        done = subprocess.run(["xdotool", "search", "--name", CAPTION], env=self.env,
+                              capture_output=True, timeout=30)
+        return done.stdout.split()
+
+
+def set_curver(wine, value):
+    if value is None:
+        wine.wine(["reg", "delete", PARENT_KEY, "/f"], check_rc=False)
+    else:
+        wine.wine(["reg", "add", CURVER_KEY, "/ve", "/d", value, "/f"])
+
+
+def wait_for(predicate, timeout=WAIT):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(0.1)
+    return predicate()
+
+
+def run_case(wine, exe, what, value, answer):
+    """answer None: the program must end by itself without a box; "yes"/"no": press it."""
+    print(f"{what}:", flush=True)
+    set_curver(wine, value)
+    registry_before = wine.registry()
+    started = time.monotonic()
+    program = subprocess.Popen(["wine", exe], env=wine.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        if answer is None:
+            box = None
+
+            def ended_or_asked():
+                nonlocal box
+                if program.poll() is not None:
+                    return True
+                box = wine.windows() or None
+                return box
+
+            wait_for(ended_or_asked)
+            if not check(box is None, "ends without a question box"):
+                wine.wine([wine.answerbox, CAPTION, "no"], check_rc=False)
+        else:
+            if check(wait_for(wine.windows), f"question box '{CAPTION}' on the display"):
+                shown = wine.wine([wine.answerbox, CAPTION, answer], check_rc=False)
+                lines = shown.stdout.decode("utf-8", errors="replace").splitlines()
+                check(f"text={QUESTION}" in lines, "box asks the question")
+                check("buttons=%d,%d" % (IDYES, IDNO) in lines, "box has Yes and No only")
+                check("icon=0" in lines, "box has no icon")
+                check("owner=0" in lines, "box has no owner window")
+        program.wait(timeout=WAIT)
+        check(program.returncode == 0, f"exit code 0 (got {program.returncode})")
+        print(f"  ({time.monotonic() - started:.1f} s)", flush=True)
+    except subprocess.TimeoutExpired:
+        check(False, "program ends")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+    check(wait_for(lambda: not wine.windows(), 5), "no question box left")
+    check(wine.registry() == registry_before, "the Flash control's key is not written")
+
+
+def check_binary(exe, objdump):
+    print("flashcheck.exe:", flush=True)
+    if not objdump:
+        check(False, "x86_64-w64-mingw32-objdump found")
+        return
+    headers = subprocess.run([objdump, "-p", exe], capture_output=True, text=True,
+                             check=True).stdout
+    dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines()
+            if "DLL Name:" in line}
+    check(dlls and dlls <= SYSTEM_DLLS, f"links only Windows' own DLLs ({sorted(dlls)})")
+    check(any(line.split()[:1] == ["Subsystem"] and "Windows GUI" in line
+              for line in headers.splitlines()), "GUI program: no console window")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--missing", help="the tool the build did not find")
+    parser.add_argument("--exe")
+    parser.add_argument("--helpers")
+    parser.add_argument("--objdump")
+    args = parser.parse_args()
+
+    if args.missing:
+        print(f"SKIPPED: {args.missing} not found, so flashcheck.exe was not cross-built. "
+              "Install g++-mingw-w64-x86-64 (the README's test command does) and configure "
+              "again.")
+        return SKIP
+    missing = [tool for tool in ("wine", "wineboot", "wineserver", "Xvfb", "xdotool")
+               if not shutil.which(tool)]
+    if missing:
+        print(f"SKIPPED: {', '.join(missing)} not found; install wine64, xvfb and xdotool "
+              "(the README's test command does).")
+        return SKIP
+
+    check_binary(args.exe, args.objdump)
+
+    root = tempfile.mkdtemp(prefix="flashcheck-wine-")
+    wine = Wine(root)
+    try:
+        wine.start()
+        for helper in ("answerbox.exe", "recorder.exe"):
+            shutil.copy(os.path.join(args.helpers, helper), wine.drive_c(helper))
+        wine.answerbox = r"C:\answerbox.exe"
+        opened = wine.drive_c("opened.txt")
+        wine.wine(["reg", "add", r"HKCR\http\shell\open\command", "/ve", "/d",
+                   r'"C:\recorder.exe" "C:\opened.txt" "%1"', "/f"])
+        exe = wine.drive_c("flashcheck.exe")
+        shutil.copy(args.exe, exe)
+
+        prefix = "ShockwaveFlash.ShockwaveFlash."
+        cases = [
+            ("...9", prefix + "9", None),
+            ("...7", prefix + "7", None),
+            ("78 characters ending in 9 fit the buffer", "x" * 77 + "9", None),
+            ("...6", prefix + "6", "no"),
+            ("...10 (only the last character counts)", prefix + "10", "no"),
+            ("empty value", "", "no"),
+            ("79 characters ending in 9 do not fit", "x" * 78 + "9", "no"),
+            ("missing key", None, "no"),
+        ]
+        for what, value, answer in cases:
+            run_case(wine, exe, what, value, answer)
+        check(not os.path.exists(opened), "No and a current player open nothing")
+
+        run_case(wine, exe, "...6 answered Yes", prefix + "6", "yes")
+        log = wait_for(lambda: os.path.exists(opened) and open(opened, "rb").read(), 10)
+        lines = (log or b"").decode("utf-8", errors="replace").splitlines()
+        check(lines == [f"url={ADDRESS}", f"show={SW_SHOWMAXIMIZED}"],
+              f"Yes opens the download page maximised (browser got {lines})")
+    finally:
+        wine.stop()
+        shutil.rmtree(root, ignore_errors=True)
+
+    if failures:
+        print(f"{len(failures)} check(s) failed:", *failures, sep="\n  ")
+        return 1
+    print("all wine checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
