@@ -66,6 +66,11 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"Strings", "Step2SampleGrp", "Sample", "TMainForm1"},
         {"Strings", "Step2MorePlayersLbl", "Click here to get more players", "TMainForm1"},
         {"Strings", "Step2MorePlayersLblUrl", "http://www.murmelo.net/players/", "TMainForm1"},
+        {"Strings", "Step2LinkOptionsBtn", "Link Options...", "TMainForm1"},
+        {"Strings", "Step2LinkOptionsBtnHint",
+         "Choose whether the player shows a link to our website at the end of play, and add "
+         "your affiliate identifier to it.",
+         "TMainForm1"},
         {"Strings", "Step2swfListHint", "Select a player control...", "TMainForm1"},
         {"Strings", "Step2SelOptimgHelpHint0",
          "Tick this box to start streaming your audio as soon as your page loads.", "TMainForm1"},
@@ -141,6 +146,11 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"Strings", "Step5StartOverBtn", "Start Over", "TMainForm1"},
         {"Strings", "Step5HTMLCodeBtn", "HTML Code", "TMainForm1"},
         {"Strings", "Step5EmailCodeBtn", "Email Link", "TMainForm1"},
+        {"Strings", "Step5PageCodeBtn", "Web Page Code", "TMainForm1"},
+        {"Strings", "Step5PageCodeLbl",
+         "Copy && Paste this line into your webpage where you'd like the player to appear. It "
+         "plays in every current web browser, no plug-in needed.",
+         "TMainForm1"},
         {"Strings", "Step5EMailLbl",
          "Copy && Paste this link into your eMail message, when clicked on, your voice message "
          "will be played!",

@@ -245,25 +245,30 @@ void TMainForm1::BuildStep2() {
     named(LMDLabel14, "LMDLabel14");
     named(LMDLabel15, "LMDLabel15");
     named(LMDLabel13, "LMDLabel13");
-    swfGroup = group(Step2, "swfGroup", {8, 68, 200, 170});
+    swfGroup = group(Step2, "swfGroup", {8, 68, 200, 196});
     swfList = named(new QListWidget(swfGroup), "swfList");
-    swfList->setGeometry(10, 22, 156, 138);
-    swfList->setSortingEnabled(true);
+    swfList->setGeometry(10, 22, 156, 164);
     imgHelp[11] = helpImage(swfGroup, "imgHelp11", {172, 24});
-    buttonsGroup = group(Step2, "buttonsGroup", {8, 242, 200, 96});
+    // the option boxes spread over the group's width (buttonsGroupResize)
+    buttonsGroup = group(Step2, "buttonsGroup", {8, 270, 400, 78});
     PlayBtnCheck = named(new QCheckBox(buttonsGroup), "PlayBtnCheck");
-    PlayBtnCheck->setGeometry(10, 22, 100, 20);
+    PlayBtnCheck->setGeometry(16, 20, 110, 20);
     PauseBtnCheck = named(new QCheckBox(buttonsGroup), "PauseBtnCheck");
-    PauseBtnCheck->setGeometry(10, 44, 100, 20);
+    PauseBtnCheck->setGeometry(133, 20, 110, 20);
     StopBtnCheck = named(new QCheckBox(buttonsGroup), "StopBtnCheck");
-    StopBtnCheck->setGeometry(10, 66, 100, 20);
+    StopBtnCheck->setGeometry(256, 20, 110, 20);
     AutoStartCheck = named(new QCheckBox(buttonsGroup), "AutoStartCheck");
-    AutoStartCheck->setGeometry(108, 22, 86, 20);
-    imgHelp[10] = helpImage(buttonsGroup, "imgHelp10", {170, 46});
-    sampleGroup = group(Step2, "sampleGroup", {216, 68, 386, 250});
+    AutoStartCheck->setGeometry(256, 49, 82, 20);
+    imgHelp[10] = helpImage(buttonsGroup, "imgHelp10", {341, 43});
+    // designed states: every button shown, no automatic start
+    PlayBtnCheck->setChecked(true);
+    PauseBtnCheck->setChecked(true);
+    StopBtnCheck->setChecked(true);
+    sampleGroup = group(Step2, "sampleGroup", {216, 68, 386, 196});
     WB2 = named(new TSampleBrowser(sampleGroup), "WB2");
-    WB2->setGeometry(10, 22, 366, 218);
-    LMDSimpleLabel1 = label(Step2, "LMDSimpleLabel1", {216, 322, 386, 18});
+    WB2->setGeometry(10, 22, 366, 164);
+    LinkOptionsBtn = button(Step2, "LinkOptionsBtn", {416, 280, 130, kBtnH});
+    LMDSimpleLabel1 = label(Step2, "LMDSimpleLabel1", {416, 318, 186, 18});
     LMDSimpleLabel1->setTextFormat(Qt::RichText);
     LMDSimpleLabel1->setCursor(Qt::PointingHandCursor);
     LMDSimpleLabel1->setVisible(false);
@@ -353,13 +358,20 @@ void TMainForm1::BuildStep5() {
     named(LMDLabel17, "LMDLabel17");
     PlayerCodeBtn = button(Step5, "PlayerCodeBtn", {10, 74, 110, kBtnH});
     EmailCodeBtn = button(Step5, "EmailCodeBtn", {126, 74, 110, kBtnH});
+    PageCodeBtn = button(Step5, "PageCodeBtn", {242, 74, 110, kBtnH});
     PlayerLabel = label(Step5, "PlayerLabel", {10, 106, 590, 52}, true);
     EmailLabel = label(Step5, "EmailLabel", {10, 106, 590, 52}, true);
-    // one of the two explanations shows at a time; the e-mail link comes first
+    PageCodeLabel = label(Step5, "PageCodeLabel", {10, 106, 590, 52}, true);
+    // one explanation shows at a time; the e-mail link comes first
     PlayerLabel->hide();
+    PageCodeLabel->hide();
     Memo1 = named(new QPlainTextEdit(Step5), "Memo1");
     Memo1->setGeometry(10, 162, 590, 140);
-    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    Memo1->setFont(mono);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ClipboardBtn = button(Step5, "ClipboardBtn", {10, 308, 130, kBtnH});
     imgHelp[9] = helpImage(Step5, "imgHelp9", {146, 310});
     BuildBottomBar(5);
@@ -460,6 +472,8 @@ void TMainForm1::LoadTexts() {
     LMDSimpleLabel1->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                  .arg(MorePlayersUrl.toHtmlEscaped(),
                                       LabelText(T("Step2MorePlayersLbl")).toHtmlEscaped()));
+    LinkOptionsBtn->setText(T("Step2LinkOptionsBtn"));
+    hint(LinkOptionsBtn, T("Step2LinkOptionsBtnHint"));
     hint(swfList, T("Step2swfListHint"));
     hint(imgHelp[10], JoinCR(parts({"Step2SelOptimgHelpHint0", "Step2SelOptimgHelpHint1"}), 2));
     hint(imgHelp[11], T("Step2PlayerStyleimgHelpHint"));
@@ -509,6 +523,8 @@ void TMainForm1::LoadTexts() {
     StartOverBtn->setText(T("Step5StartOverBtn"));
     PlayerCodeBtn->setText(T("Step5HTMLCodeBtn"));
     EmailCodeBtn->setText(T("Step5EmailCodeBtn"));
+    PageCodeBtn->setText(T("Step5PageCodeBtn"));
+    caption(PageCodeLabel, T("Step5PageCodeLbl"));
     caption(EmailLabel, T("Step5EMailLbl"));
     caption(PlayerLabel, JoinCR(parts({"Step5PlayerLbl0", "Step5PlayerLbl1"}), 2));
     hint(imgHelp[9], JoinCR(parts({"Step5CopyCodeHelpHint0", "Step5CopyCodeHelpHint1"}), 2));

@@ -71,6 +71,7 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
     connect(AboutBtn, &QPushButton::clicked, this, &TMainForm1::AboutBtnClick);
     WireAudioList();
     WireAccount();
+    WireWeb();
     connect(LMDSimpleLabel1, &QLabel::linkActivated, this,
             [this] { Launcher::Open(MorePlayersUrl); });
 
@@ -140,6 +141,7 @@ void TMainForm1::FormShow() {
     LoadFolders(INIState(), State, exe);
     State.RecFileName = State.Mp3Folder + FnameEdit->text() + ".mp3";
     ImportFiles();
+    GetSWFs();
     State.SourceMode = QStringLiteral("rec");
     State.OwnServerMode = true;
     State.CodeMode = QStringLiteral("email");
@@ -171,6 +173,7 @@ void TMainForm1::FormShow() {
     PassEdit->setText(State.FtpPass);
     FolderEdit->setText(State.FtpFolder);
     URLEdit->setText(State.FtpUrl);
+    SelectFirstPlayer();
 
     // Keep the splash until it has been up for its minimum time.
     if (SplashMayClose) {

@@ -120,6 +120,30 @@ class TMainForm1 : public QWidget {
     void PassEditChange();
     void FolderEditChange();
 
+    // web output: the players of Step 2, generation and preview on Step 3,
+    // the copy to a folder on Step 4 and the linking code of Step 5
+    void GetSWFs();
+    void swfListClick();
+    bool MakeTxtFile(); // false when the parameter file could not be written
+    void PlayBtnCheckChange();
+    void PauseBtnCheckChange();
+    void StopBtnCheckChange();
+    void AutoStartCheckChange();
+    void buttonsGroupResize();
+    void SelectFirstPlayer(); // start-up: the first player, when there is one
+    void LinkOptionsBtnClick();
+    void GenerateBtnClick();
+    void PreviewBtnClick();
+    void GetCodeInfo();
+    void GetEmailInfo();
+    void PlayerCodeBtnClick();
+    void EmailCodeBtnClick();
+    void PageCodeBtnClick();
+    void ClipboardBtnClick();
+    void URLEditChange();
+    void LMDButton1Click();
+    bool ChooseCopyFolder(const QString& title, QString& folder);
+
     // recording and playback
     void ShowPlayerBtns(const QString& appearance);
     void imgRecClick();
@@ -189,6 +213,7 @@ class TMainForm1 : public QWidget {
     QCheckBox *PlayBtnCheck = nullptr, *PauseBtnCheck = nullptr, *StopBtnCheck = nullptr,
               *AutoStartCheck = nullptr;
     QLabel* LMDSimpleLabel1 = nullptr;
+    QPushButton* LinkOptionsBtn = nullptr;
     QString MorePlayersUrl;
     TSampleBrowser* WB2 = nullptr;
     // page 3
@@ -211,6 +236,9 @@ class TMainForm1 : public QWidget {
     QLabel *LMDLabel18 = nullptr, *LMDLabel17 = nullptr, *EmailLabel = nullptr,
            *PlayerLabel = nullptr;
     QPushButton *ClipboardBtn = nullptr, *PlayerCodeBtn = nullptr, *EmailCodeBtn = nullptr;
+    // the third view: one line that embeds the published page
+    QPushButton* PageCodeBtn = nullptr;
+    QLabel* PageCodeLabel = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     // help pictures imgHelp1..imgHelp11 (index = number), and the two of the
     // hosted account
@@ -248,6 +276,8 @@ class TMainForm1 : public QWidget {
     void ReleaseAudio();
     void WireAudioList();
     void WireAccount();
+    void WireWeb();
+    void ShowCodeView(const QString& mode);
     // runs a player operation, showing its error; false when it failed
     bool PlayerDo(const std::function<void()>& op);
     bool PlayerPlaying() const;

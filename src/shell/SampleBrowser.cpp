@@ -10,6 +10,7 @@ TSampleBrowser::TSampleBrowser(QWidget* parent) : QWidget(parent) {
 
 void TSampleBrowser::Navigate(const QUrl& url) {
     Location = url;
+    emit Navigating(url);
     if (!Engine) {
         Engine = new QWebEngineView(this);
         layout()->addWidget(Engine);

@@ -15,6 +15,9 @@ class TSampleBrowser : public QWidget {
     QUrl LocationURL() const { return Location; }
     QWebEngineView* View() const { return Engine; }
 
+  signals:
+    void Navigating(const QUrl& url); // each navigation, also to the same page
+
   private:
     QWebEngineView* Engine = nullptr;
     QUrl Location;

@@ -33,6 +33,8 @@ struct WizardState {
 
     bool Generated = false;
     QStringList PageLines, CodeLines, EmailLines, ParamLines;
+    // the one-line web page code, built with the other two ("page" view)
+    QStringList WebCodeLines;
 
     // recording format
     int SampleRate = 22050;

@@ -1,12 +1,15 @@
 #include "web/LinkOptionsUnit.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "shell/WizardState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -150,8 +153,13 @@ TLinkOptionsForm::TLinkOptionsForm(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(OKBtn, &QPushButton::clicked, this, &TLinkOptionsForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TLinkOptionsForm::CancelBtnClick);
+    connect(TellMeMoreBtn, &QPushButton::clicked, this, &TLinkOptionsForm::TellMeMoreBtnClick);
+    connect(AffiliateEdit, &QLineEdit::textChanged, this, &TLinkOptionsForm::AffiliateEditChange);
+    connect(ResellerCheck, &QCheckBox::toggled, this, &TLinkOptionsForm::ResellerCheckChange);
+    connect(LinkCheck, &QCheckBox::toggled, this, &TLinkOptionsForm::LinkCheckChange);
+    LMDSimpleLabel1->installEventFilter(this);
 
     // left column first, then the right one, then the buttons
     setTabOrder(TellMeMoreBtn, ResellerCheck);
@@ -165,6 +173,68 @@ void TLinkOptionsForm::FormCreate(const QPixmap& mainLogo) {
     Logo->setPixmap(mainLogo);
 }
 
+const char* const TLinkOptionsForm::kResellerInfoUrl = "http://www.murmelo.net/resellers/";
+const char* const TLinkOptionsForm::kResellerSignUpUrl = "http://www.murmelo.net/resellers/signup/";
+
 void TLinkOptionsForm::reject() {
+    CancelBtnClick();
+}
+
+void TLinkOptionsForm::showEvent(QShowEvent* e) {
+    FormShow();
+    QDialog::showEvent(e);
+}
+
+void TLinkOptionsForm::FormShow() {
+    if (!Main)
+        return;
+    // each opening starts from the main window's current values
+    WorkAffiliate = Main->Affiliate;
+    WorkReseller = Main->Reseller;
+    WorkRemoveLink = Main->RemoveLink;
+    AffiliateEdit->setText(WorkAffiliate);
+    ResellerCheck->setChecked(WorkReseller);
+    LinkCheck->setChecked(WorkRemoveLink);
+}
+
+void TLinkOptionsForm::AffiliateEditChange() {
+    WorkAffiliate = AffiliateEdit->text();
+}
+
+void TLinkOptionsForm::ResellerCheckChange() {
+    WorkReseller = ResellerCheck->isChecked();
+}
+
+void TLinkOptionsForm::LinkCheckChange() {
+    WorkRemoveLink = LinkCheck->isChecked();
+}
+
+void TLinkOptionsForm::OKBtnClick() {
+    if (Main) {
+        Main->Affiliate = WorkAffiliate;
+        Main->Reseller = WorkReseller;
+        Main->RemoveLink = WorkRemoveLink;
+    }
+    done(mrOk);
+}
+
+void TLinkOptionsForm::CancelBtnClick() {
     done(mrCancel);
+}
+
+void TLinkOptionsForm::TellMeMoreBtnClick() {
+    Launcher::Open(QString::fromLatin1(kResellerInfoUrl));
+}
+
+void TLinkOptionsForm::SignUpClick() {
+    Launcher::Open(QString::fromLatin1(kResellerSignUpUrl));
+}
+
+bool TLinkOptionsForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == LMDSimpleLabel1 && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        SignUpClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
 }

@@ -4,6 +4,7 @@
 // nothing from the catalogue.
 
 #include <QDialog>
+#include <QString>
 
 class QCheckBox;
 class QGroupBox;
@@ -11,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPixmap;
 class QPushButton;
+struct WizardState;
 
 class TLinkOptionsForm : public QDialog {
     Q_OBJECT
@@ -19,6 +21,26 @@ class TLinkOptionsForm : public QDialog {
 
     // Takes the main window's logo picture; called once, after creation.
     void FormCreate(const QPixmap& mainLogo);
+
+    // The main window's values the dialog edits; set before each opening.
+    WizardState* Main = nullptr;
+    // Working copies: the main window's values change only on OK.
+    QString WorkAffiliate;
+    bool WorkReseller = false;
+    bool WorkRemoveLink = false;
+
+    Q_INVOKABLE void FormShow();
+    void AffiliateEditChange();
+    void ResellerCheckChange();
+    void LinkCheckChange();
+    void OKBtnClick();
+    void CancelBtnClick();
+    void TellMeMoreBtnClick();
+    void SignUpClick();
+
+    // the maker's reseller pages
+    static const char* const kResellerInfoUrl;
+    static const char* const kResellerSignUpUrl;
 
     QLabel* LMDLabel21 = nullptr; // heading
     QLabel* Logo = nullptr;
@@ -39,4 +61,8 @@ class TLinkOptionsForm : public QDialog {
 
   public slots:
     void reject() override; // Escape and the close box count as Cancel
+
+  protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };

@@ -1,0 +1,372 @@
+// The web output on the main window: Step 2's players and their options with
+// the live sample, Step 3's generation and preview, Step 4's copy to a folder
+// and Step 5's linking code.
+
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "shell/AlertForms.h"
+#include "shell/MainUnit1.h"
+#include "shell/SampleBrowser.h"
+#include "shell/Widgets.h"
+#include "web/EmbedCode.h"
+#include "web/FileCopy.h"
+#include "web/LinkOptionsUnit.h"
+#include "web/PlayerStyles.h"
+#include "web/PublishedSet.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QUrl>
+
+namespace {
+// Runs the options group's resize handler whenever its size changes.
+class TResizeWatch : public QObject {
+  public:
+    TResizeWatch(QObject* parent, std::function<void()> onResize)
+        : QObject(parent), OnResize(std::move(onResize)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Resize)
+            OnResize();
+        return QObject::eventFilter(watched, e);
+    }
+
+  private:
+    std::function<void()> OnResize;
+};
+
+TPlayerOptions OptionsOf(const WizardState& s) {
+    TPlayerOptions o;
+    o.AutoStart = s.AutoStart;
+    o.PlayBtn = s.PlayBtn;
+    o.StopBtn = s.StopBtn;
+    o.PauseBtn = s.PauseBtn;
+    o.Reseller = s.Reseller;
+    o.RemoveLink = s.RemoveLink;
+    o.Affiliate = s.Affiliate;
+    return o;
+}
+
+QString SelectedText(const QListWidget* list) {
+    const QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+bool HasSelection(const QListWidget* list) {
+    return list->currentItem() && list->currentItem()->isSelected();
+}
+
+const QString kCode = QStringLiteral("code");
+const QString kEmail = QStringLiteral("email");
+const QString kPage = QStringLiteral("page");
+} // namespace
+
+void TMainForm1::WireWeb() {
+    // the file system's order is no order; the players come sorted by name
+    swfList->setSortingEnabled(false);
+    connect(swfList, &QListWidget::currentItemChanged, this, [this] { swfListClick(); });
+    connect(PlayBtnCheck, &QCheckBox::toggled, this, &TMainForm1::PlayBtnCheckChange);
+    connect(PauseBtnCheck, &QCheckBox::toggled, this, &TMainForm1::PauseBtnCheckChange);
+    connect(StopBtnCheck, &QCheckBox::toggled, this, &TMainForm1::StopBtnCheckChange);
+    connect(AutoStartCheck, &QCheckBox::toggled, this, &TMainForm1::AutoStartCheckChange);
+    buttonsGroup->installEventFilter(new TResizeWatch(this, [this] { buttonsGroupResize(); }));
+    connect(LinkOptionsBtn, &QPushButton::clicked, this, &TMainForm1::LinkOptionsBtnClick);
+    connect(GenerateBtn, &QPushButton::clicked, this, &TMainForm1::GenerateBtnClick);
+    connect(PreviewBtn, &QPushButton::clicked, this, &TMainForm1::PreviewBtnClick);
+    connect(LMDButton1, &QPushButton::clicked, this, &TMainForm1::LMDButton1Click);
+    connect(URLEdit, &QLineEdit::textChanged, this, &TMainForm1::URLEditChange);
+
+    // the views of Step 5: exactly one button is down, the e-mail link first
+    auto* views = new QButtonGroup(this);
+    views->setExclusive(true);
+    for (QPushButton* b : {PlayerCodeBtn, EmailCodeBtn, PageCodeBtn}) {
+        b->setCheckable(true);
+        views->addButton(b);
+    }
+    EmailCodeBtn->setChecked(true);
+    connect(PlayerCodeBtn, &QPushButton::clicked, this, &TMainForm1::PlayerCodeBtnClick);
+    connect(EmailCodeBtn, &QPushButton::clicked, this, &TMainForm1::EmailCodeBtnClick);
+    connect(PageCodeBtn, &QPushButton::clicked, this, &TMainForm1::PageCodeBtnClick);
+    connect(ClipboardBtn, &QPushButton::clicked, this, &TMainForm1::ClipboardBtnClick);
+}
+
+// --- Step 2: players and options ---------------------------------------------
+
+void TMainForm1::GetSWFs() {
+    const QSignalBlocker quiet(swfList);
+    swfList->clear();
+    swfList->addItems(ListPlayers(State.SwfFolder));
+    swfList->setCurrentItem(nullptr);
+}
+
+void TMainForm1::SelectFirstPlayer() {
+    if (swfList->count() == 0)
+        return;
+    {
+        const QSignalBlocker quiet(swfList);
+        swfList->setCurrentRow(0);
+    }
+    swfListClick();
+}
+
+bool TMainForm1::MakeTxtFile() {
+    const QString player = SelectedText(swfList);
+    State.ParamLines = QStringList{PlayerParamString(OptionsOf(State), TParamUse::Sample)};
+    QString why;
+    if (!WriteSampleParamFile(State.SwfFolder, player, OptionsOf(State), &why)) {
+        ShowException(
+            QStringLiteral("Cannot create file \"%1\". %2")
+                .arg(QDir::toNativeSeparators(State.SwfFolder + player + QStringLiteral(".txt")),
+                     why));
+        return false;
+    }
+    return true;
+}
+
+void TMainForm1::swfListClick() {
+    if (!HasSelection(swfList))
+        return;
+    if (!MakeTxtFile())
+        return;
+    State.TemplateFileName = State.SwfFolder + swfList->currentItem()->text() + ".htm";
+    const QUrl sample = QUrl::fromLocalFile(State.TemplateFileName);
+    WB2->Navigate(sample);
+    WB3->Navigate(sample);
+    // the published set and its upload belonged to the previous choice
+    State.Generated = false;
+    GenerateProgress->setValue(0);
+    SetUploadOk(false);
+}
+
+// Setting a box from here runs its handler at once (when its state changes),
+// so a player always keeps a Play button or starts by itself.
+void TMainForm1::PlayBtnCheckChange() {
+    State.PlayBtn = PlayBtnCheck->isChecked();
+    if (!State.PlayBtn)
+        AutoStartCheck->setChecked(true);
+    swfListClick();
+}
+
+void TMainForm1::AutoStartCheckChange() {
+    State.AutoStart = AutoStartCheck->isChecked();
+    if (!State.AutoStart)
+        PlayBtnCheck->setChecked(true);
+    swfListClick();
+}
+
+void TMainForm1::StopBtnCheckChange() {
+    State.StopBtn = StopBtnCheck->isChecked();
+    swfListClick();
+}
+
+void TMainForm1::PauseBtnCheckChange() {
+    State.PauseBtn = PauseBtnCheck->isChecked();
+    swfListClick();
+}
+
+void TMainForm1::buttonsGroupResize() {
+    const int t = buttonsGroup->width() / 3;
+    PauseBtnCheck->move(t, PauseBtnCheck->y());
+    StopBtnCheck->move(2 * t - 10, StopBtnCheck->y());
+    AutoStartCheck->move(2 * t - 10, AutoStartCheck->y());
+    imgHelp[10]->move(2 * t + 75, imgHelp[10]->y());
+}
+
+void TMainForm1::LinkOptionsBtnClick() {
+    TLinkOptionsForm* dialog = Peers.LinkOptionsForm;
+    if (!dialog)
+        return;
+    const TPlayerOptions before = OptionsOf(State);
+    dialog->Main = &State;
+    CentreOn(dialog, this);
+    ShowAlertModal(dialog);
+    const TPlayerOptions after = OptionsOf(State);
+    // accepted changes show in the sample at once, like the option boxes
+    if (after.Reseller != before.Reseller || after.RemoveLink != before.RemoveLink ||
+        after.Affiliate != before.Affiliate)
+        swfListClick();
+}
+
+// --- Step 3: generation and preview ------------------------------------------
+
+void TMainForm1::GenerateBtnClick() {
+    GenerateProgress->setValue(0);
+    if (!HasSelection(FilesList)) {
+        ShowMessage(Msg("MainFormSelSoundFlashDlg"), int(TMsgDlgType::mtError), mbOK);
+        return;
+    }
+    if (!HasSelection(swfList)) {
+        ShowMessage(Msg("MainFormSelBtnStyleFlashDlg"), int(TMsgDlgType::mtError), mbOK);
+        return;
+    }
+    TPublishInput in;
+    in.Recording = FilesList->currentItem()->text();
+    in.Player = swfList->currentItem()->text();
+    in.Mp3Folder = State.Mp3Folder;
+    in.SwfFolder = State.SwfFolder;
+    in.GenFolder = State.GenFolder;
+    in.Options = OptionsOf(State);
+    TPublishHooks hooks;
+    hooks.Progress = [this](int p) { GenerateProgress->setValue(p); };
+    hooks.CodeReady = [this] { GetCodeInfo(); };
+    hooks.EmailReady = [this] { GetEmailInfo(); };
+    hooks.PagesWritten = [this] {
+        if (State.CodeMode == kCode)
+            Memo1->setPlainText(State.CodeLines.join(QChar('\n')));
+        Memo1->moveCursor(QTextCursor::Start);
+    };
+    const TPublishResult r = GeneratePublishedSet(in, hooks);
+    State.PageLines.clear();
+    for (const QByteArray& line : r.PageLines)
+        State.PageLines << FromEightBit(line);
+    if (!r.Ok) {
+        // an incomplete set is never taken for a generated one
+        ShowMessage(GenerationErrorText(r, Msg("MainFormFileErrorDlg")), int(TMsgDlgType::mtError),
+                    mbOK);
+        return;
+    }
+    State.ParamLines = QStringList{r.ParamLine};
+    State.Generated = true;
+    if (Peers.MessageForm)
+        ShowAlert(Peers.MessageForm, State.AlertFilesGenerated, Msg("MainFormFilesGeneratedDlg"),
+                  this);
+}
+
+void TMainForm1::PreviewBtnClick() {
+    if (!HasSelection(FilesList)) {
+        ShowMessage(Msg("MainFormSelSoundPrevFlashDlg"), int(TMsgDlgType::mtError), mbOK);
+        return;
+    }
+    if (!State.Generated) {
+        ShowMessage(Msg("MainFormGenPlayerBefPrevDlg"), int(TMsgDlgType::mtError), mbOK);
+        return;
+    }
+    const QString page =
+        State.GenFolder + PublishedName(FilesList->currentItem()->text()) + QStringLiteral(".htm");
+    if (QFileInfo::exists(page)) {
+        Launcher::Open(page, Launcher::Kind::Document);
+        return;
+    }
+    ShowMessage(Msg("MainFormFileNotExistsDlg0") + QDir::toNativeSeparators(page) +
+                    Msg("MainFormFileCannotPrevDlg"),
+                int(TMsgDlgType::mtWarning), mbOK);
+}
+
+// --- Step 4: copy to a folder ------------------------------------------------
+
+bool TMainForm1::ChooseCopyFolder(const QString& title, QString& folder) {
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        folder.clear();
+    const QString chosen = BrowseFolderDialog(this, {title, folder});
+    folder = chosen;
+    return !chosen.isEmpty();
+}
+
+void TMainForm1::LMDButton1Click() {
+    QString folder = State.FilesCopyPath;
+    if (!ChooseCopyFolder(Msg("MainFormFilesCopyDlg"), folder) || folder.isEmpty())
+        return;
+    State.FilesCopyPath = folder;
+    if (!HasSelection(FilesList)) {
+        ShowMessage(Msg("MainFormSelSoundUploadDlg"), int(TMsgDlgType::mtError), mbOK);
+        return;
+    }
+    if (!State.Generated) {
+        ShowMessage(Msg("MainFormGenPlyerDlg"), int(TMsgDlgType::mtError), mbOK);
+        return;
+    }
+    const QString n = PublishedName(FilesList->currentItem()->text());
+    for (const QString& name : {n + ".mp3", n + ".swf", n + ".htm", n + ".txt", n + "_email.htm"}) {
+        const TCopyOutcome c = CopyOneFile(State.GenFolder + name, QDir(folder).filePath(name));
+        if (c.State == TCopyOutcome::Failed) {
+            ShowException(c.Error);
+            return;
+        }
+    }
+    if (ShowMessage(Msg("MainFormFilesToPCCopiedDlg"), int(TMsgDlgType::mtConfirmation),
+                    mbYes | mbNo) == mrYes)
+        Launcher::Open(folder, Launcher::Kind::Folder);
+}
+
+// --- Step 5: linking code ----------------------------------------------------
+
+void TMainForm1::GetCodeInfo() {
+    const QString n = PublishedName(SelectedText(FilesList));
+    State.CodeLines = EmbedCodeLines(n, URLEdit->text());
+    State.WebCodeLines = QStringList{PageCodeLine(n, URLEdit->text())};
+    if (State.CodeMode == kCode)
+        Memo1->setPlainText(State.CodeLines.join(QChar('\n')));
+    else if (State.CodeMode == kPage)
+        Memo1->setPlainText(State.WebCodeLines.join(QChar('\n')));
+}
+
+void TMainForm1::GetEmailInfo() {
+    State.EmailLines =
+        QStringList{EmailLink(PublishedName(SelectedText(FilesList)), URLEdit->text())};
+    if (State.CodeMode == kEmail)
+        Memo1->setPlainText(State.EmailLines.join(QChar('\n')));
+}
+
+void TMainForm1::ShowCodeView(const QString& mode) {
+    State.CodeMode = mode;
+    const QStringList& lines = mode == kCode    ? State.CodeLines
+                               : mode == kEmail ? State.EmailLines
+                                                : State.WebCodeLines;
+    Memo1->setPlainText(lines.join(QChar('\n')));
+    Memo1->moveCursor(QTextCursor::Start);
+    PlayerLabel->setVisible(mode == kCode);
+    EmailLabel->setVisible(mode == kEmail);
+    PageCodeLabel->setVisible(mode == kPage);
+    (mode == kCode ? PlayerCodeBtn : mode == kEmail ? EmailCodeBtn : PageCodeBtn)->setChecked(true);
+}
+
+void TMainForm1::PlayerCodeBtnClick() {
+    ShowCodeView(kCode);
+}
+
+void TMainForm1::EmailCodeBtnClick() {
+    ShowCodeView(kEmail);
+}
+
+void TMainForm1::PageCodeBtnClick() {
+    ShowCodeView(kPage);
+}
+
+void TMainForm1::ClipboardBtnClick() {
+    const QString text = Memo1->toPlainText();
+    if (text.isEmpty())
+        return;
+    Memo1->selectAll();
+    QString crlf = text;
+    crlf.replace(QChar('\n'), QStringLiteral("\r\n"));
+    QGuiApplication::clipboard()->setText(crlf);
+}
+
+void TMainForm1::URLEditChange() {
+    State.FtpUrl = URLEdit->text();
+    const QString stripped = StripHttp(State.FtpUrl);
+    if (stripped != State.FtpUrl) {
+        // the box takes the shortened text, which runs this handler again
+        State.FtpUrl = stripped;
+        URLEdit->setText(stripped);
+        return;
+    }
+    if (State.Generated) {
+        GetEmailInfo();
+        GetCodeInfo();
+    }
+}

@@ -1,0 +1,405 @@
+// The web output on the main window, offscreen with the responder: Step 2's
+// players and options, generation and preview, the copy to a folder, the
+// linking code views and the link options dialog.
+
+#include "WindowTestSupport.h"
+
+#include "publish/FTPSendUnit.h"
+#include "shell/AlertForms.h"
+#include "shell/MainUnit1.h"
+#include "shell/SampleBrowser.h"
+#include "shell/SettingsStore.h"
+#include "shell/Widgets.h"
+#include "web/LinkOptionsUnit.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+const QByteArray kPage = "<html><head><title>Blue sample</title></head>\r\n"
+                         "<body bgcolor=\"#FFFFFF\"><object data=\"Blue.swf\"></object></body>"
+                         "</html>\r\n";
+const QString kSample = "autostart=0&powered=1&playbtn=1&stopbtn=1&pausebtn=1&end=yes\r\n";
+
+class WebWindowTest : public WindowTest {
+  protected:
+    void TearDown() override {
+        delete Main;
+        WindowTest::TearDown();
+    }
+    TMainForm1* Open() {
+        Main = new TMainForm1;
+        Main->Peers.MessageForm = new TMessageForm(Main);
+        Main->Peers.LinkOptionsForm = new TLinkOptionsForm(Main);
+        Main->Peers.AlertUploadForm = new TAlertUploadForm(Main);
+        Main->Peers.FTPSendForm = new TFTPSendForm(Main);
+        QObject::connect(Main->WB2, &TSampleBrowser::Navigating, Main->WB2,
+                         [this] { ++Navigations; });
+        Main->move(100, 50);
+        Main->show();
+        return Main;
+    }
+    void AddPlayer(const QString& name, const QByteArray& page = kPage) {
+        Touch(ProgramDir() + "SWF/" + name + ".swf", "FWS movie");
+        Touch(ProgramDir() + "SWF/" + name + ".htm", page);
+    }
+    QString Read(const QString& path) const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : "<missing>";
+    }
+    QString Sample(const QString& player) const {
+        return Read(ProgramDir() + "SWF/" + player + ".txt");
+    }
+    void SelectRecording(const QString& name) {
+        Main->FilesList->setCurrentItem(
+            Main->FilesList->findItems(name, Qt::MatchExactly).value(0));
+    }
+    // a recording and a player, both chosen
+    void ReadyToGenerate() {
+        Touch(Mp3Dir() + "My Voice.mp3", "mp3 bytes");
+        AddPlayer("Blue");
+        Open();
+        SelectRecording("My Voice");
+    }
+    QPoint StandardPos() const { return StandardMessagePos(Main, 130); }
+
+    TMainForm1* Main = nullptr;
+    int Navigations = 0;
+};
+
+TEST_F(WebWindowTest, StartUpSelectsTheFirstPlayerAfterTheStoredOptions) {
+    AddPlayer("blue");
+    AddPlayer("Alpha Wave");
+    // neither a Play button nor automatic start stored
+    TSettingsStore store(SettingsFile());
+    store.WriteBool("Settings", "PlayBtn", false);
+    store.WriteBool("Settings", "AutoStart", false);
+    Open();
+    ASSERT_EQ(Main->swfList->count(), 2);
+    EXPECT_EQ(Main->swfList->item(0)->text(), "Alpha Wave");
+    ASSERT_NE(Main->swfList->currentItem(), nullptr);
+    EXPECT_TRUE(Main->swfList->currentItem()->isSelected());
+    EXPECT_EQ(Main->swfList->currentItem()->text(), "Alpha Wave");
+    // the rule ends with Play checked and no automatic start
+    EXPECT_TRUE(Main->PlayBtnCheck->isChecked());
+    EXPECT_FALSE(Main->AutoStartCheck->isChecked());
+    EXPECT_TRUE(Main->State.PlayBtn);
+    EXPECT_FALSE(Main->State.AutoStart);
+    EXPECT_EQ(Sample("Alpha Wave"), kSample);
+    EXPECT_EQ(Sample("blue"), "<missing>");
+    const QString tmpl = ProgramDir() + "SWF/Alpha Wave.htm";
+    EXPECT_EQ(Main->State.TemplateFileName, tmpl);
+    EXPECT_EQ(Main->WB2->LocationURL(), QUrl::fromLocalFile(tmpl));
+    EXPECT_EQ(Main->WB3->LocationURL(), QUrl::fromLocalFile(tmpl));
+    EXPECT_TRUE(Responder.Messages.empty());
+
+    // the option boxes spread over the group's width
+    Main->PageControl->setCurrentIndex(2);
+    Main->buttonsGroup->resize(320, Main->buttonsGroup->height());
+    EXPECT_EQ(Main->PlayBtnCheck->x(), 16);
+    EXPECT_EQ(Main->PauseBtnCheck->x(), 106);
+    EXPECT_EQ(Main->StopBtnCheck->x(), 202);
+    EXPECT_EQ(Main->AutoStartCheck->x(), 202);
+    EXPECT_EQ(Main->imgHelp[10]->x(), 287);
+}
+
+TEST_F(WebWindowTest, EachOptionRewritesTheSampleAndClearsTheGeneratedSet) {
+    AddPlayer("Blue");
+    Open();
+    struct Case {
+        const char* What;
+        QCheckBox* Box;
+        int Writes; // clearing one of Play / Auto start runs the other's handler first
+        const char* Params;
+        bool Play, Auto;
+    } cases[] = {
+        {"Play off", Main->PlayBtnCheck, 2,
+         "autostart=1&powered=1&playbtn=0&stopbtn=1&pausebtn=1&end=yes", false, true},
+        {"Auto start off again", Main->AutoStartCheck, 2,
+         "autostart=0&powered=1&playbtn=1&stopbtn=1&pausebtn=1&end=yes", true, false},
+        {"Stop off", Main->StopBtnCheck, 1,
+         "autostart=0&powered=1&playbtn=1&stopbtn=0&pausebtn=1&end=yes", true, false},
+        {"Pause off", Main->PauseBtnCheck, 1,
+         "autostart=0&powered=1&playbtn=1&stopbtn=0&pausebtn=0&end=yes", true, false},
+        {"Auto start on", Main->AutoStartCheck, 1,
+         "autostart=1&powered=1&playbtn=1&stopbtn=0&pausebtn=0&end=yes", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Main->State.Generated = true;
+        Main->GenerateProgress->setValue(100);
+        Navigations = 0;
+        c.Box->click();
+        EXPECT_EQ(Navigations, c.Writes);
+        EXPECT_EQ(Sample("Blue"), QString(c.Params) + "\r\n");
+        EXPECT_EQ(Main->PlayBtnCheck->isChecked(), c.Play);
+        EXPECT_EQ(Main->AutoStartCheck->isChecked(), c.Auto);
+        EXPECT_EQ(Main->State.PlayBtn, c.Play);
+        EXPECT_EQ(Main->State.AutoStart, c.Auto);
+        EXPECT_FALSE(Main->State.Generated);
+        EXPECT_EQ(Main->GenerateProgress->value(), 0);
+    }
+}
+
+TEST_F(WebWindowTest, SampleThatCannotBeWrittenStopsTheClick) {
+    AddPlayer("Blue");
+    AddPlayer("Green");
+    QDir().mkpath(ProgramDir() + "SWF/Green.txt"); // the file name is taken by a folder
+    Open();
+    Main->State.Generated = true;
+    Navigations = 0;
+    Main->swfList->setCurrentRow(1);
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_TRUE(Responder.Messages[0].Text.startsWith(
+        "Cannot create file \"" + QDir::toNativeSeparators(ProgramDir()) + "SWF/Green.txt\". "))
+        << Responder.Messages[0].Text.toStdString();
+    EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
+    EXPECT_EQ(Navigations, 0);
+    EXPECT_TRUE(Main->State.Generated);
+}
+
+TEST_F(WebWindowTest, LinkOptionsChangeTheValuesOnlyOnOk) {
+    AddPlayer("Blue");
+    Open();
+    TLinkOptionsForm* dlg = Main->Peers.LinkOptionsForm;
+    // ticked, then cancelled
+    Responder.AlertActions.push_back([dlg](QDialog*) {
+        dlg->LinkCheck->setChecked(true);
+        dlg->AffiliateEdit->setText("abc");
+        dlg->CancelBtn->click();
+        return dlg->result();
+    });
+    Main->LinkOptionsBtn->click();
+    ASSERT_EQ(Responder.Alerts.size(), 1u);
+    EXPECT_EQ(Responder.Alerts[0].ClassName, "TLinkOptionsForm");
+    EXPECT_FALSE(Main->State.RemoveLink);
+    EXPECT_TRUE(Main->State.Affiliate.isEmpty());
+    EXPECT_EQ(Sample("Blue"), kSample);
+
+    // the next opening starts from the window's values again; OK takes them
+    Responder.AlertActions.push_back([dlg](QDialog*) {
+        EXPECT_FALSE(dlg->LinkCheck->isChecked());
+        EXPECT_TRUE(dlg->AffiliateEdit->text().isEmpty());
+        dlg->ResellerCheck->setChecked(true);
+        dlg->LinkCheck->setChecked(true);
+        dlg->OKBtn->click();
+        return dlg->result();
+    });
+    Main->State.Generated = true;
+    Main->LinkOptionsBtn->click();
+    EXPECT_TRUE(Main->State.Reseller);
+    EXPECT_TRUE(Main->State.RemoveLink);
+    // shown in the sample at once; a reseller without an identifier adds no pair
+    EXPECT_EQ(Sample("Blue"), "autostart=0&powered=0&playbtn=1&stopbtn=1&pausebtn=1&end=yes\r\n");
+    EXPECT_FALSE(Main->State.Generated);
+
+    // Escape counts as Cancel; the two web links open the maker's pages
+    Responder.AlertActions.push_back([dlg](QDialog*) {
+        EXPECT_TRUE(dlg->LinkCheck->isChecked());
+        dlg->ResellerCheck->setChecked(false);
+        dlg->TellMeMoreBtn->click();
+        dlg->SignUpClick();
+        dlg->reject();
+        return dlg->result();
+    });
+    Main->LinkOptionsBtn->click();
+    EXPECT_TRUE(Main->State.Reseller);
+    ASSERT_EQ(Launches.size(), 2u);
+    EXPECT_EQ(Launches[0].Kind, Launcher::Kind::Address);
+    EXPECT_TRUE(Launches[0].Target.startsWith("http://"));
+    EXPECT_NE(Launches[0].Target, Launches[1].Target);
+}
+
+TEST_F(WebWindowTest, GenerateWritesTheSetAndFillsTheThreeViews) {
+    ReadyToGenerate();
+    Main->URLEdit->setText("HTTP://myhost/voice");
+    EXPECT_EQ(Main->URLEdit->text(), "myhost/voice");
+    EXPECT_EQ(Main->State.FtpUrl, "myhost/voice");
+    EXPECT_TRUE(Main->Memo1->toPlainText().isEmpty());
+
+    Main->GenerateBtn->click();
+    EXPECT_TRUE(Responder.Messages.empty());
+    EXPECT_TRUE(Main->State.Generated);
+    EXPECT_EQ(Main->GenerateProgress->value(), 100);
+    for (const char* f :
+         {"My_Voice.mp3", "My_Voice.swf", "My_Voice.htm", "My_Voice_email.htm", "My_Voice.txt"})
+        EXPECT_TRUE(QFile::exists(GenDir() + f)) << f;
+    EXPECT_EQ(Read(GenDir() + "My_Voice.txt"),
+              "autostart=0&powered=0&playbtn=1&stopbtn=1&pausebtn=1&end=yes\r\n");
+    ASSERT_EQ(Responder.Alerts.size(), 1u);
+    EXPECT_EQ(Responder.Alerts[0].ClassName, "TMessageForm");
+    EXPECT_TRUE(Responder.Alerts[0].Text.startsWith("Files Generated!"));
+
+    // the e-mail link first, then the other two views and back
+    EXPECT_EQ(Main->Memo1->toPlainText(), "http://myhost/voice/My_Voice_email.htm");
+    EXPECT_TRUE(Main->EmailCodeBtn->isChecked());
+    Main->PlayerCodeBtn->click();
+    EXPECT_EQ(Main->State.CodeMode, "code");
+    const QStringList code = Main->Memo1->toPlainText().split('\n');
+    ASSERT_EQ(code.size(), 26);
+    EXPECT_EQ(code[8], "  <PARAM NAME=movie VALUE=\"http://myhost/voice/My_Voice.swf\">");
+    EXPECT_TRUE(Main->PlayerLabel->isVisibleTo(Main->Step5));
+    EXPECT_FALSE(Main->EmailLabel->isVisibleTo(Main->Step5));
+    EXPECT_FALSE(Main->EmailCodeBtn->isChecked());
+    Main->ClipboardBtn->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), code.join("\r\n"));
+
+    Main->PageCodeBtn->click();
+    EXPECT_EQ(Main->Memo1->toPlainText(),
+              "<iframe src=\"http://myhost/voice/My_Voice.htm\" width=\"200\" height=\"75\" "
+              "frameborder=\"0\" scrolling=\"no\" style=\"border:none\"></iframe>");
+    EXPECT_TRUE(Main->PageCodeLabel->isVisibleTo(Main->Step5));
+    EXPECT_FALSE(Main->PlayerLabel->isVisibleTo(Main->Step5));
+    // a later address rebuilds the texts without touching the files
+    Main->URLEdit->setText("https://secure.example/v/");
+    EXPECT_TRUE(Main->Memo1->toPlainText().startsWith(
+        "<iframe src=\"https://secure.example/v/My_Voice.htm\""));
+    Main->EmailCodeBtn->click();
+    EXPECT_EQ(Main->Memo1->toPlainText(), "https://secure.example/v/My_Voice_email.htm");
+    EXPECT_EQ(Main->Memo1->textCursor().position(), 0);
+    EXPECT_TRUE(Main->EmailLabel->isVisibleTo(Main->Step5));
+
+    // ticking "don't show me this message again" keeps later runs quiet
+    Responder.AlertActions.push_back([](QDialog* d) {
+        d->findChild<QCheckBox*>("NotShowCheckBox")->setChecked(true);
+        return int(mrOk);
+    });
+    Main->GenerateBtnClick();
+    EXPECT_FALSE(Main->State.AlertFilesGenerated);
+    Main->GenerateBtnClick();
+    EXPECT_EQ(Responder.Alerts.size(), 2u);
+    EXPECT_TRUE(Main->State.Generated);
+}
+
+TEST_F(WebWindowTest, GenerateRefusalsAndAFailedCopy) {
+    ReadyToGenerate();
+    Main->FilesList->setCurrentItem(nullptr);
+    Main->GenerateBtnClick();
+    Main->swfList->clearSelection();
+    SelectRecording("My Voice");
+    Main->GenerateBtnClick();
+    ASSERT_EQ(Responder.Messages.size(), 2u);
+    EXPECT_EQ(Responder.Messages[0].Text,
+              "You have to select a sound before you can generate an audio flash");
+    EXPECT_EQ(Responder.Messages[1].Text,
+              "You have to select a button style before you can generate an audio flash");
+    for (const TMessageCall& m : Responder.Messages) {
+        EXPECT_EQ(m.Kind, TMsgDlgType::mtError);
+        EXPECT_EQ(QPoint(m.X, m.Y), StandardPos());
+    }
+    EXPECT_FALSE(Main->State.Generated);
+
+    // a complete run, then one whose recording went missing
+    Main->swfList->setCurrentRow(0);
+    Main->GenerateBtnClick();
+    ASSERT_TRUE(Main->State.Generated);
+    const QString pageBefore = Read(GenDir() + "My_Voice.htm");
+    QFile::remove(Mp3Dir() + "My Voice.mp3");
+    Responder.Messages.clear();
+    Main->GenerateBtnClick();
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_TRUE(Responder.Messages[0].Text.startsWith(
+        "File error creating the files\r" + QDir::toNativeSeparators(Mp3Dir()) + "My Voice.mp3"))
+        << Responder.Messages[0].Text.toStdString();
+    EXPECT_EQ(Responder.Alerts.size(), 1u); // only the first run's "Files Generated!"
+    EXPECT_EQ(Main->GenerateProgress->value(), 10);
+    EXPECT_TRUE(Main->State.Generated); // keeps its previous value
+    EXPECT_EQ(Read(GenDir() + "My_Voice.htm"), pageBefore);
+}
+
+TEST_F(WebWindowTest, PreviewOpensThePageOrSaysWhyNot) {
+    ReadyToGenerate();
+    Main->PreviewBtnClick();
+    EXPECT_EQ(Responder.Messages.back().Text,
+              "You have to generate the player before you can preview it");
+    Main->GenerateBtnClick();
+    Main->PreviewBtn->click();
+    ASSERT_EQ(Launches.size(), 1u);
+    EXPECT_EQ(Launches[0].Target, GenDir() + "My_Voice.htm");
+    EXPECT_EQ(Launches[0].Kind, Launcher::Kind::Document);
+
+    QFile::remove(GenDir() + "My_Voice.htm");
+    Main->PreviewBtnClick();
+    EXPECT_EQ(Responder.Messages.back().Text, "File " + QDir::toNativeSeparators(GenDir()) +
+                                                  "My_Voice.htm doesn't exists. Can't preview.");
+    EXPECT_EQ(Responder.Messages.back().Kind, TMsgDlgType::mtWarning);
+    EXPECT_EQ(Responder.Messages.back().Buttons, unsigned(mbOK));
+    Main->FilesList->setCurrentItem(nullptr);
+    Main->PreviewBtnClick();
+    EXPECT_EQ(Responder.Messages.back().Text,
+              "You have to select a sound before you can preview the audio flash");
+    EXPECT_EQ(Launches.size(), 1u);
+}
+
+TEST_F(WebWindowTest, CopyToAFolderRemembersItAndOffersToOpenIt) {
+    ReadyToGenerate();
+    QTemporaryDir target;
+    const QString folder = target.path();
+
+    // cancelled: nothing remembered, nothing copied
+    Main->LMDButton1->click();
+    ASSERT_EQ(Responder.FolderDialogs.size(), 1u);
+    EXPECT_EQ(Responder.FolderDialogs[0].Title, "Select folder to copy files to");
+    EXPECT_TRUE(Main->State.FilesCopyPath.isEmpty());
+    EXPECT_TRUE(Responder.Messages.empty());
+
+    // before generating: refused, yet the folder is remembered
+    Responder.FolderAnswers.push_back(folder);
+    Main->LMDButton1Click();
+    EXPECT_EQ(Main->State.FilesCopyPath, folder);
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_EQ(Responder.Messages[0].Text,
+              "You must generate the player before you can go to the next step");
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    Main->GenerateBtnClick();
+    const QDateTime old = QDateTime::fromString("2003-02-01T10:20:30", Qt::ISODate);
+    {
+        QFile f(GenDir() + "My_Voice.swf");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(old, QFileDevice::FileModificationTime);
+    }
+    Responder.FolderAnswers.push_back(folder);
+    Responder.MessageAnswers.push_back(mrYes);
+    Main->LMDButton1Click();
+    EXPECT_EQ(Responder.FolderDialogs.back().InitialDir, folder); // opens where it was left
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"My_Voice.htm", "My_Voice.mp3", "My_Voice.swf", "My_Voice.txt",
+                           "My_Voice_email.htm"}));
+    EXPECT_EQ(QFileInfo(folder + "/My_Voice.swf").lastModified(), old);
+    EXPECT_EQ(Responder.Messages.back().Kind, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(Responder.Messages.back().Buttons, unsigned(mbYes | mbNo));
+    ASSERT_EQ(Launches.size(), 1u);
+    EXPECT_EQ(Launches[0].Target, folder);
+    EXPECT_EQ(Launches[0].Kind, Launcher::Kind::Folder);
+
+    // the generated folder itself: the first copy fails and ends the action
+    const size_t asked = Responder.Messages.size();
+    Responder.FolderAnswers.push_back(GenDir());
+    Main->LMDButton1Click();
+    ASSERT_EQ(Responder.Messages.size(), asked + 1);
+    EXPECT_EQ(Responder.Messages.back().Text, "File cannot be copied onto itself");
+    EXPECT_EQ(Responder.Messages.back().Kind, TMsgDlgType::mtError);
+
+    // a folder that no longer exists is not offered as the start
+    QDir(folder).removeRecursively();
+    Main->State.FilesCopyPath = folder;
+    Main->LMDButton1Click();
+    EXPECT_TRUE(Responder.FolderDialogs.back().InitialDir.isEmpty());
+    EXPECT_EQ(Main->State.FilesCopyPath, folder);
+}
+
+} // namespace
