@@ -367,7 +367,6 @@ void TMainForm1::BuildStep5() {
     PageCodeLabel->hide();
     Memo1 = named(new QPlainTextEdit(Step5), "Memo1");
     Memo1->setGeometry(10, 162, 590, 140);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::Monospace);
     Memo1->setFont(mono);

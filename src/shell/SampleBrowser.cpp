@@ -1,6 +1,7 @@
 #include "shell/SampleBrowser.h"
 
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 TSampleBrowser::TSampleBrowser(QWidget* parent) : QWidget(parent) {
@@ -14,6 +15,22 @@ void TSampleBrowser::Navigate(const QUrl& url) {
     if (!Engine) {
         Engine = new QWebEngineView(this);
         layout()->addWidget(Engine);
+        Mute(!isVisible());
     }
     Engine->load(url);
+}
+
+void TSampleBrowser::Mute(bool muted) {
+    if (Engine)
+        Engine->page()->setAudioMuted(muted);
+}
+
+void TSampleBrowser::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    Mute(false);
+}
+
+void TSampleBrowser::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    Mute(true);
 }

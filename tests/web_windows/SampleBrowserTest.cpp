@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -34,6 +35,22 @@ TEST_F(SampleBrowserTest, LoadsAFixtureTemplatePage) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(browser.LocationURL(), QUrl::fromLocalFile(page));
     EXPECT_EQ(browser.View()->title(), "Blue sample ready");
+
+    // only a sample in sight is heard
+    EXPECT_FALSE(browser.View()->page()->isAudioMuted());
+    browser.hide();
+    EXPECT_TRUE(browser.View()->page()->isAudioMuted());
+    browser.show();
+    EXPECT_FALSE(browser.View()->page()->isAudioMuted());
+}
+
+TEST_F(SampleBrowserTest, SampleOnAHiddenPageStartsMuted) {
+    QWidget page;
+    auto* browser = new TSampleBrowser(&page);
+    browser->Navigate(QUrl::fromLocalFile(ProgramDir() + "SWF/none.htm"));
+    EXPECT_TRUE(browser->View()->page()->isAudioMuted());
+    page.show();
+    EXPECT_FALSE(browser->View()->page()->isAudioMuted());
 }
 
 } // namespace

@@ -152,6 +152,13 @@ TEST_F(WebWindowTest, EachOptionRewritesTheSampleAndClearsTheGeneratedSet) {
         EXPECT_FALSE(Main->State.Generated);
         EXPECT_EQ(Main->GenerateProgress->value(), 0);
     }
+    // what the user chose is what the close saves
+    ASSERT_TRUE(Main->FormClose());
+    const TSettingsStore store(SettingsFile());
+    EXPECT_TRUE(store.ReadBool("Settings", "PlayBtn", false));
+    EXPECT_TRUE(store.ReadBool("Settings", "AutoStart", false));
+    EXPECT_FALSE(store.ReadBool("Settings", "StopBtn", true));
+    EXPECT_FALSE(store.ReadBool("Settings", "PauseBtn", true));
 }
 
 TEST_F(WebWindowTest, SampleThatCannotBeWrittenStopsTheClick) {
