@@ -47,34 +47,11 @@ function makeSet(player, opts) {
   for (const ext of ['.swf', '.htm', '.mp3']) {
     fs.copyFileSync(path.join(binDir, 'SWF', player + ext), path.join(swfDir, player + ext));
   }
-  const pubset = path.join(binDir, 'pubset');
-  if (fs.existsSync(pubset)) {
-    const args = ['--mp3-folder', mp3Dir, '--swf-folder', swfDir, '--gen-folder', genDir,
-      '--recording', recording, '--player', player];
-    for (const [k, v] of Object.entries(opts)) args.push(`--${k}`, String(v));
-    execFileSync(pubset, args, { stdio: 'pipe' });
-  } else {
-    handSet(swfDir, genDir, player, opts);
-  }
+  const args = ['--mp3-folder', mp3Dir, '--swf-folder', swfDir, '--gen-folder', genDir,
+    '--recording', recording, '--player', player];
+  for (const [k, v] of Object.entries(opts)) args.push(`--${k}`, String(v));
+  execFileSync(path.join(binDir, 'pubset'), args, { stdio: 'pipe' });
   return { gen: `/${id}/gen`, swf: `/${id}/swf`, genDir, swfDir };
-}
-
-// Until the program's generation tool is built here: the same files by hand.
-function handSet(swfDir, genDir, player, opts) {
-  const o = { autostart: 0, playbtn: 1, stopbtn: 1, pausebtn: 1, reseller: 0, affiliate: '',
-    'remove-link': 0, ...opts };
-  const params = (powered) => `autostart=${o.autostart}&powered=${powered}&playbtn=${o.playbtn}`
-    + `&stopbtn=${o.stopbtn}&pausebtn=${o.pausebtn}`
-    + (o.reseller === 1 && o.affiliate ? `&affiliate=${o.affiliate}` : '') + '&end=yes\r\n';
-  fs.writeFileSync(path.join(swfDir, `${player}.txt`), params(o['remove-link'] === 1 ? 0 : 1), 'latin1');
-  fs.copyFileSync(path.join(mp3Dir, `${recording}.mp3`), path.join(genDir, `${published}.mp3`));
-  fs.copyFileSync(path.join(swfDir, `${player}.swf`), path.join(genDir, `${published}.swf`));
-  const page = fs.readFileSync(path.join(swfDir, `${player}.htm`), 'latin1')
-    .replace(new RegExp(player, 'gi'), published);
-  fs.writeFileSync(path.join(genDir, `${published}.htm`), page, 'latin1');
-  fs.writeFileSync(path.join(genDir, `${published}_email.htm`),
-    page.replace(/<BODY/gi, '<BODY onLoad="resizeTo(250, 250); moveTo(50, 50)"'), 'latin1');
-  fs.writeFileSync(path.join(genDir, `${published}.txt`), params(0), 'latin1');
 }
 
 // --- the test's own web server ------------------------------------------------
@@ -85,7 +62,7 @@ const types = {
 const requests = []; // { path, range }
 const ruffleHead = '<script>window.RufflePlayer = { config: { autoplay: "on", '
   + 'unmuteOverlay: "hidden", splashScreen: false, publicPath: "/ruffle/", '
-  + 'warnOnUnsupportedContent: false, openUrlMode: "deny" } };</script>'
+  + 'warnOnUnsupportedContent: false, openUrlMode: "deny", preferredRenderer: "canvas" } };</script>'
   + '<script src="/ruffle/ruffle.js"></script>';
 
 function serve(req, res) {
@@ -123,13 +100,18 @@ function serve(req, res) {
     res.end(body.subarray(start, end + 1));
     return;
   }
-  res.writeHead(200, { 'Content-Type': type, 'Accept-Ranges': 'bytes', 'Content-Length': size });
+  // Ruffle's own files may be cached, so its engine is compiled once per run
+  const cache = p.startsWith('/ruffle/') ? 'max-age=3600' : 'no-store';
+  res.writeHead(200, {
+    'Content-Type': type, 'Accept-Ranges': 'bytes', 'Content-Length': size, 'Cache-Control': cache,
+  });
   res.end(body);
 }
 
 let server;
 let base;
 let browser;
+let context;
 
 before(async () => {
   server = http.createServer(serve);
@@ -141,6 +123,13 @@ before(async () => {
       '--no-first-run', '--disable-background-networking', '--disable-component-update',
       '--disable-sync'],
   });
+  context = await browser.newContext({ viewport: { width: 400, height: 200 } });
+  // the test's own server is the only place a page may reach
+  await context.route(/.*/, (route) => {
+    const u = new URL(route.request().url());
+    if (u.protocol === 'file:' || u.protocol === 'data:' || u.hostname === '127.0.0.1') route.continue();
+    else route.abort();
+  });
 });
 
 after(async () => {
@@ -150,13 +139,6 @@ after(async () => {
 });
 
 async function newPage() {
-  const context = await browser.newContext({ viewport: { width: 400, height: 200 } });
-  // the test's own server is the only place a page may reach
-  await context.route(/.*/, (route) => {
-    const u = new URL(route.request().url());
-    if (u.protocol === 'file:' || u.protocol === 'data:' || u.hostname === '127.0.0.1') route.continue();
-    else route.abort();
-  });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
@@ -204,7 +186,7 @@ for (const player of players) {
       assert.equal(await audioPaused(page), true);
       assert.equal(await audioTime(page), 0, 'Stop rewinds');
       assert.deepEqual(page.errors, []);
-      await page.context().close();
+      await page.close();
     });
 
     test('starts by itself with autostart=1 and shows only the chosen buttons', async () => {
@@ -222,7 +204,7 @@ for (const player of players) {
       assert.equal(await audioTime(page), 0, 'rewound at the end');
       assert.equal(await page.isVisible('#vmLink'), false);
       assert.deepEqual(page.errors, []);
-      await page.context().close();
+      await page.close();
     });
 
     test('the sample shows the end-of-play link with the affiliate', async () => {
@@ -240,7 +222,7 @@ for (const player of players) {
       });
       await page.waitForSelector('#vmLink', { state: 'visible', timeout: 5000 });
       assert.match(await page.getAttribute('#vmLink', 'href'), /\?aff=abc%20d$/);
-      await page.context().close();
+      await page.close();
     });
 
     test('opened from disk it cannot read the parameters and shows all buttons', async () => {
@@ -250,7 +232,7 @@ for (const player of players) {
       assert.deepEqual(await shown(page), { params: 'missing', buttons: ['play', 'pause', 'stop'] });
       await page.waitForTimeout(300);
       assert.equal(await audioPaused(page), true, 'no auto start without parameters');
-      await page.context().close();
+      await page.close();
     });
 
     test('the e-mail page resizes and moves its window', async () => {
@@ -267,7 +249,8 @@ for (const player of players) {
       assert.deepEqual(await popup.evaluate(() => [outerWidth, outerHeight, screenX, screenY]),
         [250, 250, 50, 50]);
       assert.deepEqual((await shown(popup)).buttons, ['play', 'pause', 'stop']);
-      await page.context().close();
+      await popup.close();
+      await page.close();
     });
   });
 }
@@ -302,7 +285,7 @@ async function ruffleShot(player, opts) {
   const play = await page.screenshot({ clip: playArea[player] });
   const pause = await page.screenshot({ clip: pauseArea[player] });
   const movieSound = requests.some((r) => r.path === mp3 && !r.range);
-  await page.context().close();
+  await page.close();
   return { firstTxt, firstMp3, play, pause, movieSound, errors: page.errors };
 }
 
