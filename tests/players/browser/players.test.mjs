@@ -157,11 +157,20 @@ async function shown(page) {
 
 const audioTime = (page) => page.evaluate(() => document.getElementById('vmAudio').currentTime);
 const audioPaused = (page) => page.evaluate(() => document.getElementById('vmAudio').paused);
+// A loaded machine may take a while to start sound; say what the audio did.
 async function timeAdvancesPast(page, t) {
-  await page.waitForFunction((t0) => document.getElementById('vmAudio').currentTime > t0, t,
-    { timeout: 5000 });
+  try {
+    await page.waitForFunction((t0) => document.getElementById('vmAudio').currentTime > t0, t,
+      { timeout: 15000 });
+  } catch (e) {
+    const a = await page.evaluate(() => {
+      const el = document.getElementById('vmAudio');
+      return { time: el.currentTime, paused: el.paused, ready: el.readyState,
+        network: el.networkState, error: el.error && el.error.message, src: el.currentSrc };
+    });
+    throw new Error(`the sound did not play past ${t} s: ${JSON.stringify(a)}`);
+  }
 }
-
 // --- the HTML player, the fallback of every page --------------------------------
 for (const player of players) {
   describe(`${player}: the page's own player`, () => {
@@ -200,7 +209,7 @@ for (const player of players) {
         const a = document.getElementById('vmAudio');
         a.currentTime = Math.max(0, a.duration - 0.3);
       });
-      await page.waitForFunction(() => document.getElementById('vmAudio').paused, null, { timeout: 5000 });
+      await page.waitForFunction(() => document.getElementById('vmAudio').paused, null, { timeout: 15000 });
       assert.equal(await audioTime(page), 0, 'rewound at the end');
       assert.equal(await page.isVisible('#vmLink'), false);
       assert.deepEqual(page.errors, []);
@@ -220,7 +229,7 @@ for (const player of players) {
         const a = document.getElementById('vmAudio');
         a.currentTime = Math.max(0, a.duration - 0.3);
       });
-      await page.waitForSelector('#vmLink', { state: 'visible', timeout: 5000 });
+      await page.waitForSelector('#vmLink', { state: 'visible', timeout: 15000 });
       assert.match(await page.getAttribute('#vmLink', 'href'), /\?aff=abc%20d$/);
       await page.close();
     });
@@ -245,7 +254,7 @@ for (const player of players) {
           `${base}${set.gen}/${published}_email.htm`),
       ]);
       await popup.waitForLoadState('load');
-      await popup.waitForFunction(() => window.outerWidth === 250, null, { timeout: 5000 });
+      await popup.waitForFunction(() => window.outerWidth === 250, null, { timeout: 15000 });
       assert.deepEqual(await popup.evaluate(() => [outerWidth, outerHeight, screenX, screenY]),
         [250, 250, 50, 50]);
       assert.deepEqual((await shown(popup)).buttons, ['play', 'pause', 'stop']);
