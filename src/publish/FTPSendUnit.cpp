@@ -1,6 +1,14 @@
 #include "publish/FTPSendUnit.h"
 
+#include "platform/Dialogs.h"
+#include "publish/SystemSound.h"
+#include "shell/AlertForms.h"
+#include "shell/MainUnit1.h"
 #include "shell/Texts.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLineEdit>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,7 +34,10 @@ QLabel* PlainLabel(const QString& name, QWidget* parent) {
 }
 } // namespace
 
-TFTPSendForm::TFTPSendForm(QWidget* parent) : QWidget(parent) {
+TFTPSendForm::TFTPSendForm(QWidget* parent)
+    : QWidget(parent), Session(*this), UploadFiles(Session.UploadFiles),
+      FileIndex(Session.FileIndex), FileSize(Session.FileSize), UploadOk(Session.UploadOk),
+      Messages(Session.Messages) {
     setObjectName(QStringLiteral("FTPSendForm"));
     // Fixed single border with only a close box, above every other window so
     // the progress stays in sight while the user works elsewhere.
@@ -114,18 +125,13 @@ TFTPSendForm::TFTPSendForm(QWidget* parent) : QWidget(parent) {
 
     UploadOk = false;
     LoadTexts();
+    connect(CancelBtn, &QPushButton::clicked, this, &TFTPSendForm::CancelBtnClick);
 }
 
 void TFTPSendForm::LoadTexts() {
     const TTextCatalogue cat = ProgramCatalogue();
     const auto text = [&cat](const char* key) {
         return cat.Text(kSection, QLatin1String(key), kWindow);
-    };
-    const auto pieces = [&cat](const char* key, int count) {
-        QStringList parts;
-        for (int i = 0; i < count; ++i)
-            parts << cat.Text(kSection, QLatin1String(key) + QString::number(i), kWindow);
-        return parts;
     };
 
     LMDLabel21->setText(LabelText(text("UploadFilesLbl")));
@@ -135,18 +141,8 @@ void TFTPSendForm::LoadTexts() {
     MessageLabel->setText(LabelText(text("MessageListLbl")));
     CancelBtn->setText(text("CancelBtn"));
 
-    Messages.UploadDoneDlg = text("UploadDoneDlg");
-    Messages.CloseBtn = text("CloseBtn");
-    Messages.ErrorHostConnectDlg = text("ErrorHostConnectDlg");
-    Messages.ErrorAuthenticDlg = pieces("ErrorAuthenticDlg", 4);
-    Messages.ErrorDirNotExistsDlg = pieces("ErrorDirNotExistsDlg", 5);
-    Messages.ErrorSteNameNotCorrectDlg = pieces("ErrorSteNameNotCorrectDlg", 4);
-    Messages.ErrorCanNotOpenConnectDlg = pieces("ErrorCanNotOpenConnectDlg", 3);
-    Messages.ErrorIncorLocationDlg = pieces("ErrorIncorLocationDlg", 4);
-    Messages.ErrorFTPLocNotCorrectDlg = pieces("ErrorFTPLocNotCorrectDlg", 3);
-    Messages.ErrorUploadDlg = pieces("ErrorUploadDlg", 3);
-    Messages.UploadFilesDlg = text("UploadFilesDlg");
-    Messages.UploadedClickNextDlg = text("UploadedClickNextDlg");
+    Messages.Load(cat);
+    CancelCaption = CancelBtn->text();
 }
 
 void TFTPSendForm::FormKeyDown(QKeyEvent* e) {
@@ -170,4 +166,131 @@ void TFTPSendForm::keyPressEvent(QKeyEvent* e) {
     FormKeyDown(e);
     if (!e->isAccepted())
         QWidget::keyPressEvent(e);
+}
+
+void TFTPSendForm::closeEvent(QCloseEvent* e) {
+    // The close box only hides the window; a running session goes on.
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void TFTPSendForm::FormClose() {
+    if (TMainForm1* main = MainForm())
+        main->EnableButtons4();
+}
+
+TMainForm1* TFTPSendForm::MainForm() const {
+    return qobject_cast<TMainForm1*>(parentWidget());
+}
+
+void TFTPSendForm::SendAllFiles() {
+    if (Session.Running()) {
+        // one session at a time: bring the running one back to sight
+        SessionStarting();
+        return;
+    }
+    Session.SendAllFiles();
+}
+
+void TFTPSendForm::CancelBtnClick() {
+    if (Session.Running())
+        Session.Cancel();
+    else
+        close();
+}
+
+// --- what the session shows ---------------------------------------------------
+
+QString TFTPSendForm::GetFtpHost() {
+    return MainForm() ? MainForm()->GetFtpHost() : QString();
+}
+QString TFTPSendForm::GetFtpUser() {
+    return MainForm() ? MainForm()->GetFtpUser() : QString();
+}
+QString TFTPSendForm::GetFtpPass() {
+    return MainForm() ? MainForm()->GetFtpPass() : QString();
+}
+QString TFTPSendForm::GetFtpFolder() {
+    return MainForm() ? MainForm()->GetFtpFolder() : QString();
+}
+
+void TFTPSendForm::PlaceWindow() {
+    if (MainForm())
+        CentreOn(this, MainForm());
+}
+
+void TFTPSendForm::PreStepStarting() {
+    // The pre-step lets events run; a second Upload must not start another
+    // session meanwhile.
+    if (TMainForm1* main = MainForm())
+        main->UploadBtn->setEnabled(false);
+}
+
+void TFTPSendForm::ResetDisplay() {
+    LogMemo->clear();
+    ProgressBar->setValue(0);
+    StatusText->clear();
+    MessageLabel->hide();
+    MessageLabel->setText(LabelText(Messages.UploadDoneDlg));
+    ErrorLabel->hide();
+    // a finished session left "Close" on the button
+    CancelBtn->setText(CancelCaption);
+}
+
+void TFTPSendForm::SessionStarting() {
+    if (TMainForm1* main = MainForm())
+        main->DisableButtons4();
+    show();
+    raise();
+}
+
+void TFTPSendForm::SetStatus(const QString& text) {
+    Label1->setText(LabelText(text));
+}
+
+void TFTPSendForm::AddLogLine(const QString& line) {
+    LogMemo->appendPlainText(line);
+}
+
+void TFTPSendForm::ShowServerMessage(const QString& line) {
+    MessageLabel->setText(line);
+    MessageLabel->show();
+    ErrorLabel->show();
+}
+
+void TFTPSendForm::StartFileProgress(qint64 size) {
+    ProgressShift = 0;
+    while ((size >> ProgressShift) > std::numeric_limits<int>::max())
+        ++ProgressShift;
+    ProgressBar->setRange(0, int(size >> ProgressShift));
+    ProgressBar->setValue(0);
+}
+
+void TFTPSendForm::ShowProgress(qint64 sent, const QString& text) {
+    StatusText->setText(text);
+    ProgressBar->setValue(int(std::min<qint64>(sent >> ProgressShift, ProgressBar->maximum())));
+}
+
+void TFTPSendForm::PumpEvents() {
+    QCoreApplication::processEvents();
+}
+
+void TFTPSendForm::ShowError(int, const TFtpErrorMessage& message) {
+    const QPoint p = StandardMessagePos(this, message.Offset);
+    MessageDlgPos(message.Text, TMsgDlgType::mtError, mbOK, p.x(), p.y());
+}
+
+void TFTPSendForm::ShowCompleted() {
+    CancelBtn->setText(Messages.CloseBtn);
+    MessageLabel->show();
+    ErrorLabel->show();
+    SystemSound::Play(QStringLiteral("SYSTEMEXCLAMATION"));
+    TMainForm1* main = MainForm();
+    if (main && main->Peers.MessageForm)
+        ShowAlert(main->Peers.MessageForm, main->State.AlertUploadComplete,
+                  Messages.UploadedClickNextDlg, main);
+}
+
+void TFTPSendForm::CloseWindow() {
+    close();
 }

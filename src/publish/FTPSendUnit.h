@@ -3,6 +3,8 @@
 // protocol log hidden below. Created once at start-up and reused for every
 // session, so its wording is loaded once, at creation.
 
+#include "publish/FtpSession.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -13,44 +15,34 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class TMainForm1;
 
-// Message texts of the upload window, kept for its lifetime. A message of
-// several pieces keeps them apart, because some messages put the error code
-// between two pieces.
-struct TFTPSendMessages {
-    QString UploadDoneDlg;
-    QString CloseBtn;
-    QString ErrorHostConnectDlg;
-    QStringList ErrorAuthenticDlg;         // 0..3
-    QStringList ErrorDirNotExistsDlg;      // 0..4
-    QStringList ErrorSteNameNotCorrectDlg; // 0..3
-    QStringList ErrorCanNotOpenConnectDlg; // 0..2, the code goes after piece 0
-    QStringList ErrorIncorLocationDlg;     // 0..3
-    QStringList ErrorFTPLocNotCorrectDlg;  // 0..2
-    QStringList ErrorUploadDlg;            // 0..2, the code goes after piece 0
-    QString UploadFilesDlg;
-    QString UploadedClickNextDlg;
-};
-
-class TFTPSendForm : public QWidget {
+class TFTPSendForm : public QWidget, private TFtpSessionView {
     Q_OBJECT
   public:
     static constexpr int LogHiddenHeight = 250;
     static constexpr int LogShownHeight = 500;
     static constexpr int FormWidth = 480;
 
+    // The main window it reports to is its parent.
     explicit TFTPSendForm(QWidget* parent = nullptr);
 
     void LoadTexts();
     void FormKeyDown(QKeyEvent* e);
+    void FormClose();
 
-    // session data
-    QStringList UploadFiles; // full local paths, in sending order
-    int FileIndex = 0;
-    qint64 FileSize = 0;
-    bool UploadOk = false;
+    // Starts a session for UploadFiles; returns once the folder pre-step is
+    // over and the connection attempt has begun.
+    void SendAllFiles();
+    void CancelBtnClick();
 
-    TFTPSendMessages Messages;
+    // the session and its data, under the window's names
+    TFtpSession Session;
+    QStringList& UploadFiles; // full local paths, in sending order
+    int& FileIndex;
+    qint64& FileSize;
+    bool& UploadOk;
+    TFTPSendMessages& Messages;
 
     // controls
     QLabel* LMDLabel21 = nullptr; // heading
@@ -66,4 +58,28 @@ class TFTPSendForm : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    TMainForm1* MainForm() const;
+    // what the session shows here
+    QString GetFtpHost() override;
+    QString GetFtpUser() override;
+    QString GetFtpPass() override;
+    QString GetFtpFolder() override;
+    void PlaceWindow() override;
+    void PreStepStarting() override;
+    void ResetDisplay() override;
+    void SessionStarting() override;
+    void SetStatus(const QString& text) override;
+    void AddLogLine(const QString& line) override;
+    void ShowServerMessage(const QString& line) override;
+    void StartFileProgress(qint64 size) override;
+    void ShowProgress(qint64 sent, const QString& text) override;
+    void PumpEvents() override;
+    void ShowError(int code, const TFtpErrorMessage& message) override;
+    void ShowCompleted() override;
+    void CloseWindow() override;
+    int ProgressShift = 0; // sizes beyond the bar's range are scaled down
+    QString CancelCaption;
 };

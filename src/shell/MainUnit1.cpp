@@ -72,6 +72,7 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
     WireAudioList();
     WireAccount();
     WireWeb();
+    WirePublish();
     connect(LMDSimpleLabel1, &QLabel::linkActivated, this,
             [this] { Launcher::Open(MorePlayersUrl); });
 

@@ -101,6 +101,13 @@ class TMainForm1 : public QWidget {
     void DisableButtons4();
     void EnableButtons4();
 
+    // publishing (the upload page)
+    QString GetFtpHost() const;
+    QString GetFtpUser() const;
+    QString GetFtpPass() const;
+    QString GetFtpFolder() const;
+    void UploadBtnClick();
+
     // audio source (the page 1 list)
     QString ProposeRecordingName() const;
     void FnameEditChange();
@@ -278,6 +285,7 @@ class TMainForm1 : public QWidget {
     void WireAccount();
     void WireWeb();
     void ShowCodeView(const QString& mode);
+    void WirePublish();
     // runs a player operation, showing its error; false when it failed
     bool PlayerDo(const std::function<void()>& op);
     bool PlayerPlaying() const;

@@ -6,6 +6,7 @@ target_sources(murmelo_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HintWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainAudioList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainPages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainPublish.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainRecording.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainUnit1.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWeb.cpp

@@ -1,0 +1,613 @@
+#include "publish/FtpClient.h"
+
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+TFtpClient::TFtpClient(QObject* parent) : QObject(parent) {
+    Control = new QTcpSocket(this);
+    connect(Control, &QTcpSocket::connected, this, &TFtpClient::ControlConnected);
+    connect(Control, &QTcpSocket::readyRead, this, &TFtpClient::ControlReadyRead);
+    connect(Control, &QTcpSocket::errorOccurred, this, &TFtpClient::ControlError);
+    connect(Control, &QTcpSocket::disconnected, this, &TFtpClient::ControlDisconnected);
+    DataTimer = new QTimer(this);
+    DataTimer->setSingleShot(true);
+    connect(DataTimer, &QTimer::timeout, this, &TFtpClient::DataTimedOut);
+    QuitTimer = new QTimer(this);
+    QuitTimer->setSingleShot(true);
+    connect(QuitTimer, &QTimer::timeout, this, [this] { Abort(); });
+}
+
+TFtpClient::~TFtpClient() {
+    Control->disconnect(this);
+    Abort();
+}
+
+bool TFtpClient::Connected() const {
+    return Control->state() == QAbstractSocket::ConnectedState;
+}
+
+int TFtpClient::OpenConnections() const {
+    int n = Control->state() == QAbstractSocket::UnconnectedState ? 0 : 1;
+    if (Listener && Listener->isListening())
+        ++n;
+    if (Data && Data->state() != QAbstractSocket::UnconnectedState)
+        ++n;
+    return n;
+}
+
+// --- request bookkeeping -----------------------------------------------------
+
+bool TFtpClient::Begin(TFtpRequest kind) {
+    // A new connection drops one still saying goodbye.
+    if (kind == TFtpRequest::Connect && State == Step::Closing)
+        CloseConnections();
+    if (Request != TFtpRequest::None || State == Step::Closing)
+        return false;
+    Request = kind;
+    return true;
+}
+
+void TFtpClient::PostDone(TFtpRequest kind, int error) {
+    // Completions always arrive later, from the event loop, never inside the
+    // call that started the request; dropped requests stay silent.
+    const quint64 generation = Generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, kind, error] {
+            if (generation != Generation)
+                return;
+            if (InSync)
+                SyncContinue(error);
+            else
+                emit RequestDone(kind, error);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFtpClient::Finish(int error) {
+    const TFtpRequest kind = Request;
+    Request = TFtpRequest::None;
+    if (State != Step::Closing)
+        State = Step::Idle;
+    PostDone(kind, error);
+}
+
+void TFtpClient::Fail(int error) {
+    CloseConnections();
+    Finish(error);
+}
+
+void TFtpClient::CloseConnections() {
+    CloseData();
+    if (LookupId >= 0) {
+        QHostInfo::abortHostLookup(LookupId);
+        LookupId = -1;
+    }
+    QuitTimer->stop();
+    Control->abort();
+    Parser.Reset();
+    State = Step::Idle;
+}
+
+void TFtpClient::Abort() {
+    ++Generation;
+    Request = TFtpRequest::None;
+    CloseConnections();
+}
+
+void TFtpClient::QuitAndClose() {
+    ++Generation;
+    Request = TFtpRequest::None;
+    CloseData();
+    if (LookupId >= 0) {
+        QHostInfo::abortHostLookup(LookupId);
+        LookupId = -1;
+    }
+    if (!Connected()) {
+        CloseConnections();
+        return;
+    }
+    SendCommand("QUIT");
+    State = Step::Closing;
+    QuitTimer->start(QuitTimeoutMs);
+}
+
+bool TFtpClient::SafeArgument(const QString& text) const {
+    // A line end inside an argument would smuggle a second command.
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) &&
+           !text.contains(QChar(0));
+}
+
+void TFtpClient::SendCommand(const QByteArray& command, const QString& shown) {
+    Control->write(command + "\r\n");
+    emit Display(QStringLiteral("> ") + (shown.isEmpty() ? QString::fromUtf8(command) : shown));
+}
+
+// --- requests ----------------------------------------------------------------
+
+bool TFtpClient::OpenAsync() {
+    if (!Begin(TFtpRequest::Connect))
+        return false;
+    ++Generation;
+    CloseConnections();
+    if (!SafeArgument(UserName) || !SafeArgument(Password) || !SafeArgument(Account)) {
+        Finish(501);
+        return true;
+    }
+    if (HostName.trimmed().isEmpty()) {
+        Finish(WsaError::NoData);
+        return true;
+    }
+    State = Step::Lookup;
+    LookupId = QHostInfo::lookupHost(HostName.trimmed(), this,
+                                     [this](const QHostInfo& info) { LookedUp(info); });
+    return true;
+}
+
+void TFtpClient::LookedUp(const QHostInfo& info) {
+    if (info.lookupId() != LookupId || State != Step::Lookup)
+        return;
+    LookupId = -1;
+    QList<QHostAddress> addresses = info.addresses();
+    if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
+        Finish(info.error() == QHostInfo::HostNotFound || addresses.isEmpty() ? WsaError::NoData
+                                                                              : WsaError::TryAgain);
+        return;
+    }
+    // Active mode announces an IPv4 address, so an IPv4 address of the host
+    // is preferred.
+    QHostAddress target = addresses.first();
+    for (const QHostAddress& a : addresses)
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            target = a;
+            break;
+        }
+    State = Step::Connecting;
+    Control->connectToHost(target, Port);
+}
+
+void TFtpClient::ControlConnected() {
+    if (State == Step::Connecting)
+        State = Step::Greeting;
+}
+
+bool TFtpClient::CwdAsync() {
+    if (!Begin(TFtpRequest::ChangeFolder))
+        return false;
+    StartCwd(HostDirName);
+    return true;
+}
+
+void TFtpClient::StartCwd(const QString& dir) {
+    if (!Connected()) {
+        Finish(WsaError::NotConn);
+        return;
+    }
+    if (!SafeArgument(dir)) {
+        Finish(501);
+        return;
+    }
+    SendCommand("CWD " + dir.toUtf8());
+    State = Step::Cwd;
+}
+
+bool TFtpClient::TypeBinaryAsync() {
+    if (!Begin(TFtpRequest::Binary))
+        return false;
+    if (!Connected()) {
+        Finish(WsaError::NotConn);
+        return true;
+    }
+    SendCommand("TYPE I");
+    State = Step::Type;
+    return true;
+}
+
+bool TFtpClient::PutAsync() {
+    if (!Begin(TFtpRequest::Store))
+        return false;
+    if (!Connected()) {
+        Finish(WsaError::NotConn);
+        return true;
+    }
+    if (!SafeArgument(HostFileName) || HostFileName.isEmpty()) {
+        Finish(501);
+        return true;
+    }
+    // The file is opened before anything is sent, so a missing file leaves
+    // no empty copy on the server.
+    File.setFileName(LocalFileName);
+    if (!File.open(QIODevice::ReadOnly)) {
+        Finish(426);
+        return true;
+    }
+    Sent = Queued = 0;
+    ServerReady = AllRead = DataFailed = DataClosing = false;
+
+    // The server connects back to the address it reaches us at; a local
+    // server is told the loopback address.
+    QHostAddress local = Control->peerAddress().isLoopback() ? QHostAddress(QHostAddress::LocalHost)
+                                                             : Control->localAddress();
+    bool ipv4 = false;
+    const quint32 a = local.toIPv4Address(&ipv4);
+    Listener = new QTcpServer(this);
+    connect(Listener, &QTcpServer::newConnection, this, &TFtpClient::DataArrived);
+    if (!ipv4 || !Listener->listen(QHostAddress(a), 0)) {
+        CloseData();
+        Finish(500);
+        return true;
+    }
+    const quint16 port = Listener->serverPort();
+    const QByteArray portArg =
+        QByteArray::number((a >> 24) & 255) + ',' + QByteArray::number((a >> 16) & 255) + ',' +
+        QByteArray::number((a >> 8) & 255) + ',' + QByteArray::number(a & 255) + ',' +
+        QByteArray::number(port >> 8) + ',' + QByteArray::number(port & 255);
+    SendCommand("PORT " + portArg);
+    State = Step::Port;
+    return true;
+}
+
+bool TFtpClient::QuitAsync() {
+    if (!Begin(TFtpRequest::Quit))
+        return false;
+    if (!Connected()) {
+        Finish(WsaError::NotConn);
+        return true;
+    }
+    SendCommand("QUIT");
+    State = Step::Quit;
+    return true;
+}
+
+// --- control connection ------------------------------------------------------
+
+void TFtpClient::ControlReadyRead() {
+    const quint64 generation = Generation;
+    const std::vector<TFtpReplyLine> lines = Parser.Feed(Control->readAll());
+    for (const TFtpReplyLine& line : lines) {
+        emit Display(QStringLiteral("< ") + line.Text);
+        if (line.EndsReply)
+            OnReply(line.Code);
+        if (generation != Generation || Control->state() == QAbstractSocket::UnconnectedState)
+            return;
+    }
+    if (Parser.Failed()) {
+        // An endless line or text that is no reply: the connection is unusable.
+        if (Request != TFtpRequest::None)
+            Fail(500);
+        else
+            CloseConnections();
+    }
+}
+
+void TFtpClient::ControlError(QAbstractSocket::SocketError error) {
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return; // handled when the disconnect arrives, after the last bytes
+    if (State == Step::Closing) {
+        CloseConnections();
+        return;
+    }
+    if (Request == TFtpRequest::None)
+        return;
+    int code = 500;
+    if (State == Step::Connecting) {
+        switch (error) {
+        case QAbstractSocket::ConnectionRefusedError:
+            code = WsaError::ConnRefused;
+            break;
+        case QAbstractSocket::NetworkError:
+            code = WsaError::HostUnreach;
+            break;
+        case QAbstractSocket::SocketTimeoutError:
+            code = WsaError::TimedOut;
+            break;
+        default:
+            break;
+        }
+    }
+    Fail(code);
+}
+
+void TFtpClient::ControlDisconnected() {
+    if (Control->bytesAvailable() > 0)
+        ControlReadyRead();
+    if (State == Step::Closing) {
+        CloseConnections();
+        return;
+    }
+    if (Request == TFtpRequest::None) {
+        CloseConnections();
+        return;
+    }
+    // A server that closes right after QUIT has said goodbye its own way.
+    Fail(State == Step::Quit ? 0 : WsaError::ConnAborted);
+}
+
+void TFtpClient::OnReply(int code) {
+    switch (State) {
+    case Step::Greeting:
+        return GreetingReply(code);
+    case Step::User:
+        return UserReply(code);
+    case Step::Pass:
+        return PassReply(code);
+    case Step::Acct:
+        return AcctReply(code);
+    case Step::Cwd:
+        return CwdReply(code);
+    case Step::Type:
+        return TypeReply(code);
+    case Step::Port:
+        return PortReply(code);
+    case Step::Stor:
+        return StorReply(code);
+    case Step::Transfer:
+        return TransferReply(code);
+    case Step::Quit:
+        return QuitReply(code);
+    case Step::Mkd:
+        return MkdReply(code);
+    case Step::Closing:
+        // Stale answers of a dropped request may come before the goodbye.
+        if (code == 221 || code >= 400)
+            CloseConnections();
+        return;
+    case Step::Idle:
+    case Step::Lookup:
+    case Step::Connecting:
+        return; // nothing asked: logged only
+    }
+}
+
+// A preliminary reply (1xx) announces another; only a store expects one,
+// so elsewhere it is logged and the final reply awaited.
+
+void TFtpClient::GreetingReply(int code) {
+    if (code < 200)
+        return;
+    if (code != 220)
+        return Finish(code);
+    SendCommand("USER " + UserName.toUtf8());
+    State = Step::User;
+}
+
+void TFtpClient::UserReply(int code) {
+    if (code < 200)
+        return;
+    if (code == 230)
+        return Finish(0);
+    if (code != 331)
+        return Finish(code);
+    // The password never reaches the log.
+    SendCommand("PASS " + Password.toUtf8(), QStringLiteral("PASS"));
+    State = Step::Pass;
+}
+
+void TFtpClient::PassReply(int code) {
+    if (code < 200)
+        return;
+    if (code == 230)
+        return Finish(0);
+    if (code != 332 || Account.isEmpty())
+        return Finish(code);
+    SendCommand("ACCT " + Account.toUtf8(), QStringLiteral("ACCT"));
+    State = Step::Acct;
+}
+
+void TFtpClient::AcctReply(int code) {
+    if (code < 200)
+        return;
+    Finish(code == 230 || code == 202 ? 0 : code);
+}
+
+void TFtpClient::CwdReply(int code) {
+    if (code < 200)
+        return;
+    Finish(code == 200 || code == 250 || code == 257 ? 0 : code);
+}
+
+void TFtpClient::TypeReply(int code) {
+    if (code < 200)
+        return;
+    Finish(code == 200 ? 0 : code);
+}
+
+void TFtpClient::MkdReply(int code) {
+    if (code < 200)
+        return;
+    Finish(code == 250 || code == 257 ? 0 : code);
+}
+
+void TFtpClient::QuitReply(int code) {
+    if (code < 200)
+        return;
+    if (code != 221)
+        return Finish(code);
+    Finish(0);
+    Control->disconnectFromHost();
+}
+
+void TFtpClient::PortReply(int code) {
+    if (code < 200)
+        return;
+    if (code != 200 && code != 227) {
+        CloseData();
+        return Finish(code);
+    }
+    SendCommand("STOR " + HostFileName.toUtf8());
+    State = Step::Stor;
+}
+
+void TFtpClient::StorReply(int code) {
+    if (code == 125 || code == 150) {
+        ServerReady = true;
+        State = Step::Transfer;
+        if (Data)
+            PumpData();
+        else
+            DataTimer->start(DataTimeoutMs);
+        return;
+    }
+    if (code < 200)
+        return;
+    // A final answer without the opening one: the store did not happen.
+    CloseData();
+    Finish(code == 226 || code == 250 ? 426 : code);
+}
+
+void TFtpClient::TransferReply(int code) {
+    if (code < 200)
+        return;
+    const bool complete = AllRead && Sent == Queued && !DataFailed && Data;
+    CloseData();
+    if (code == 226 || code == 250)
+        Finish(complete ? 0 : 426);
+    else
+        Finish(code);
+}
+
+// --- data connection ---------------------------------------------------------
+
+void TFtpClient::DataArrived() {
+    while (Listener && Listener->hasPendingConnections()) {
+        QTcpSocket* s = Listener->nextPendingConnection();
+        // Only the server itself may deliver into our data connection.
+        if (Data ||
+            !s->peerAddress().isEqual(Control->peerAddress(), QHostAddress::TolerantConversion)) {
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        Data = s;
+        connect(s, &QTcpSocket::bytesWritten, this, &TFtpClient::DataBytesWritten);
+        connect(s, &QTcpSocket::disconnected, this, &TFtpClient::DataClosed);
+        connect(s, &QTcpSocket::errorOccurred, this, &TFtpClient::DataError);
+    }
+    if (Data && Listener)
+        Listener->close();
+    if (Data && ServerReady) {
+        DataTimer->stop();
+        PumpData();
+    }
+}
+
+void TFtpClient::PumpData() {
+    if (!Data || DataFailed)
+        return;
+    while (!AllRead && Data->bytesToWrite() < 2 * BlockSize) {
+        const QByteArray block = File.read(BlockSize);
+        if (block.isEmpty()) {
+            if (File.error() != QFileDevice::NoError) {
+                // The file went bad under us: stop the transfer short.
+                DataFailed = true;
+                Data->abort();
+                return;
+            }
+            AllRead = true;
+            break;
+        }
+        Data->write(block);
+        Queued += block.size();
+    }
+    if (AllRead && Data->bytesToWrite() == 0 && !DataClosing) {
+        DataClosing = true;
+        File.close();
+        Data->disconnectFromHost();
+    }
+}
+
+void TFtpClient::DataBytesWritten(qint64 n) {
+    Sent += n;
+    emit Progress(Sent);
+    PumpData();
+}
+
+void TFtpClient::DataClosed() {
+    if (!DataClosing || Sent != Queued)
+        DataFailed = true;
+}
+
+void TFtpClient::DataError(QAbstractSocket::SocketError) {
+    if (!DataClosing)
+        DataFailed = true;
+}
+
+void TFtpClient::DataTimedOut() {
+    if (State != Step::Transfer || Data)
+        return;
+    CloseData();
+    Finish(425);
+}
+
+void TFtpClient::CloseData() {
+    DataTimer->stop();
+    if (Data) {
+        Data->disconnect(this);
+        Data->abort();
+        Data->deleteLater();
+        Data = nullptr;
+    }
+    if (Listener) {
+        Listener->close();
+        Listener->deleteLater();
+        Listener = nullptr;
+    }
+    File.close();
+}
+
+// --- synchronous make-folder sequence ------------------------------------------
+
+bool TFtpClient::MkdSync(const QString& folder) {
+    if (Busy() || InSync)
+        return false;
+    InSync = true;
+    SyncFolder = folder;
+    SyncStage = 0;
+    SyncMkdOk = false;
+    QEventLoop loop;
+    SyncLoop = &loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(SyncTimeoutMs);
+    OpenAsync();
+    loop.exec();
+    SyncLoop = nullptr;
+    InSync = false;
+    return SyncMkdOk;
+}
+
+void TFtpClient::SyncContinue(int error) {
+    const int stage = SyncStage++;
+    const auto end = [this] {
+        if (SyncLoop)
+            SyncLoop->quit();
+    };
+    switch (stage) {
+    case 0: // logged in
+        if (error != 0)
+            return end();
+        Begin(TFtpRequest::MakeFolder);
+        StartCwd(QStringLiteral("/"));
+        return;
+    case 1: // in the root
+        if (error != 0)
+            return end();
+        Begin(TFtpRequest::MakeFolder);
+        if (!SafeArgument(SyncFolder))
+            return Finish(501);
+        SendCommand("MKD " + SyncFolder.toUtf8());
+        State = Step::Mkd;
+        return;
+    case 2: // folder made, or not
+        SyncMkdOk = error == 0;
+        if (!Connected())
+            return end();
+        QuitAsync();
+        return;
+    default:
+        end();
+    }
+}

@@ -1,0 +1,171 @@
+#pragma once
+// Our FTP client (RFC 959): a control connection, active-mode data
+// connections announced with PORT, binary type only. Every asynchronous
+// request completes later with one queued RequestDone(kind, error); error 0
+// is success, otherwise the reply code of the rejected step, or the Windows
+// Sockets number of a lookup or connection failure (11004, 10061, 10065,
+// 10053, ...), 500 for another control failure, 426 when the local file
+// cannot be opened or a transfer is aborted. One state per exchange, one
+// handler per reply.
+
+#include "publish/FtpReply.h"
+
+#include <QAbstractSocket>
+#include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QEventLoop;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+enum class TFtpRequest { None, Connect, ChangeFolder, Binary, Store, Quit, MakeFolder };
+
+// Windows Sockets numbers the session's messages know.
+namespace WsaError {
+constexpr int NoData = 11004;   // the name has no address
+constexpr int TryAgain = 11002; // lookup failed for another reason
+constexpr int ConnRefused = 10061;
+constexpr int HostUnreach = 10065;
+constexpr int ConnAborted = 10053;
+constexpr int TimedOut = 10060;
+constexpr int NotConn = 10057;
+} // namespace WsaError
+
+class TFtpClient : public QObject {
+    Q_OBJECT
+  public:
+    explicit TFtpClient(QObject* parent = nullptr);
+    ~TFtpClient() override;
+
+    // what a request uses
+    QString HostName;
+    quint16 Port = 21;
+    QString UserName;
+    QString Password;
+    QString Account; // sent only when the server asks for one (332)
+    QString HostDirName;
+    QString LocalFileName;
+    QString HostFileName;
+
+    int SyncTimeoutMs = 20000; // limit of the synchronous make-folder sequence
+    int DataTimeoutMs = 30000; // wait for the server's data connection after its 150
+    int QuitTimeoutMs = 5000;  // QuitAndClose waits this long for the goodbye
+    qint64 BlockSize = 64 * 1024;
+
+    // Asynchronous requests; false (and no notification) while another runs.
+    bool OpenAsync(); // connect, greeting, USER/PASS/ACCT
+    bool CwdAsync();
+    bool TypeBinaryAsync();
+    bool PutAsync(); // PORT, STOR, the file's bytes
+    bool QuitAsync();
+
+    // Connect, log in, "CWD /", "MKD folder", "QUIT", waiting at most
+    // SyncTimeoutMs while the event loop runs. Sends no notification.
+    // True when MKD succeeded.
+    bool MkdSync(const QString& folder);
+
+    // Drops the current request without a notification, sends QUIT when the
+    // control connection is up and closes everything on the answer, on the
+    // server's close or after QuitTimeoutMs.
+    void QuitAndClose();
+    // Closes every connection at once, without a command or a notification.
+    void Abort();
+
+    bool Connected() const;
+    bool Busy() const { return Request != TFtpRequest::None; }
+    // for checks that nothing is left open
+    int OpenConnections() const;
+    bool FileOpen() const { return File.isOpen(); }
+
+  signals:
+    void RequestDone(TFtpRequest kind, int error); // always queued
+    void Display(const QString& line);             // "> command" or "< reply line"
+    void Progress(qint64 bytesSent);               // per block of a store
+
+  private:
+    enum class Step {
+        Idle,
+        Lookup,
+        Connecting,
+        Greeting,
+        User,
+        Pass,
+        Acct,
+        Cwd,
+        Type,
+        Port,
+        Stor,
+        Transfer, // 125/150 seen, bytes going out, waiting for 226/250
+        Quit,
+        Mkd,
+        Closing, // QuitAndClose
+    };
+
+    bool Begin(TFtpRequest kind);
+    void Finish(int error);
+    void SendCommand(const QByteArray& command, const QString& shown = {});
+    bool SafeArgument(const QString& text) const;
+    void Fail(int error); // completes the request and closes everything
+
+    void StartCwd(const QString& dir);
+    void PostDone(TFtpRequest kind, int error);
+    void CloseConnections();
+    void LookedUp(const QHostInfo& info);
+    void ControlConnected();
+    void ControlReadyRead();
+    void ControlError(QAbstractSocket::SocketError error);
+    void ControlDisconnected();
+    void OnReply(int code);
+    void GreetingReply(int code);
+    void UserReply(int code);
+    void PassReply(int code);
+    void AcctReply(int code);
+    void CwdReply(int code);
+    void TypeReply(int code);
+    void PortReply(int code);
+    void StorReply(int code);
+    void TransferReply(int code);
+    void QuitReply(int code);
+    void MkdReply(int code);
+
+    void DataArrived();
+    void PumpData();
+    void DataBytesWritten(qint64 n);
+    void DataClosed();
+    void DataError(QAbstractSocket::SocketError error);
+    void DataTimedOut();
+    void CloseData();
+
+    // the make-folder sequence drives itself through these
+    void SyncContinue(int error);
+
+    TFtpRequest Request = TFtpRequest::None;
+    Step State = Step::Idle;
+    QTcpSocket* Control = nullptr;
+    QTcpServer* Listener = nullptr;
+    QPointer<QTcpSocket> Data;
+    QTimer* DataTimer = nullptr;
+    QTimer* QuitTimer = nullptr;
+    QFile File;
+    qint64 Sent = 0;          // bytes of the file the data connection took
+    qint64 Queued = 0;        // bytes handed to the data connection
+    bool ServerReady = false; // 125/150 seen
+    bool AllRead = false;
+    bool DataFailed = false;
+    int LookupId = -1;
+    bool DataClosing = false;
+    quint64 Generation = 0; // bumped when requests are dropped
+    TFtpReplyParser Parser;
+
+    // synchronous make-folder sequence
+    bool InSync = false;
+    QString SyncFolder;
+    int SyncStage = 0;
+    bool SyncMkdOk = false;
+    QEventLoop* SyncLoop = nullptr;
+};

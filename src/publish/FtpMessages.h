@@ -1,0 +1,35 @@
+#pragma once
+// The upload window's message texts and the advice shown for a failed
+// request's error code. A message of several pieces keeps them apart,
+// because some messages put the error code between two pieces.
+
+#include <QString>
+#include <QStringList>
+
+class TTextCatalogue;
+
+struct TFTPSendMessages {
+    QString UploadDoneDlg;
+    QString CloseBtn;
+    QString ErrorHostConnectDlg;
+    QStringList ErrorAuthenticDlg;         // 0..3
+    QStringList ErrorDirNotExistsDlg;      // 0..4
+    QStringList ErrorSteNameNotCorrectDlg; // 0..3
+    QStringList ErrorCanNotOpenConnectDlg; // 0..2, the code goes after piece 0
+    QStringList ErrorIncorLocationDlg;     // 0..3
+    QStringList ErrorFTPLocNotCorrectDlg;  // 0..2
+    QStringList ErrorUploadDlg;            // 0..2, the code goes after piece 0
+    QStringList ErrorAccountDlg;           // 0..1
+    QStringList ProcessedLbl;              // 0..1, around the sent count
+    QString UploadFilesDlg;
+    QString UploadedClickNextDlg;
+
+    void Load(const TTextCatalogue& catalogue);
+};
+
+struct TFtpErrorMessage {
+    QString Text;
+    int Offset = 240; // how far left of the window's centre the box goes
+};
+
+TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code);

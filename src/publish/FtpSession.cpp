@@ -1,0 +1,153 @@
+#include "publish/FtpSession.h"
+
+#include <QFileInfo>
+
+bool SuppressRequestDone = false;
+
+TFtpSession::TFtpSession(TFtpSessionView& view, QObject* parent)
+    : QObject(parent), Client(this), View(view) {
+    connect(&Client, &TFtpClient::RequestDone, this, [this](TFtpRequest kind, int error) {
+        if (Attached)
+            SendAllRequestDone(kind, error);
+    });
+    connect(&Client, &TFtpClient::Display, this, &TFtpSession::FTP1Display);
+    connect(&Client, &TFtpClient::Progress, this, &TFtpSession::FTP1Progress);
+}
+
+void TFtpSession::FTPInit() {
+    Client.HostName = View.GetFtpHost();
+    RemoteFolder = QStringLiteral("/");
+    Client.UserName = View.GetFtpUser();
+    Client.Password = View.GetFtpPass();
+
+    const QString folder = View.GetFtpFolder();
+    if (!folder.isEmpty() && folder != QLatin1String("/")) {
+        // Makes the last level of the folder when it is missing; whatever
+        // happens is ignored, the change of folder below reports a folder
+        // that still does not exist.
+        SuppressRequestDone = true;
+        Client.MkdSync(folder);
+        Client.Abort();
+        SuppressRequestDone = false;
+    }
+    RemoteFolder = folder.isEmpty() ? QStringLiteral("/") : folder;
+    Client.HostDirName = RemoteFolder;
+    View.ResetDisplay();
+}
+
+void TFtpSession::SendAllFiles() {
+    // Only one session at a time, also while the pre-step pumps events.
+    if (Running())
+        return;
+    Current = Phase::Preparing;
+    View.PlaceWindow();
+    View.PreStepStarting();
+    FTPInit();
+    View.SessionStarting();
+    Attached = true;
+    Current = Phase::Connecting;
+    Client.OpenAsync();
+}
+
+void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
+    UploadOk = false;
+    if (SuppressRequestDone)
+        return;
+    if (error != 0) {
+        View.ShowError(error, FtpErrorMessage(Messages, error));
+        Closing();
+        return;
+    }
+    UploadOk = true;
+    switch (kind) {
+    case TFtpRequest::Connect:
+        View.SetStatus(Messages.UploadFilesDlg);
+        Current = Phase::ChangingFolder;
+        Client.HostDirName = RemoteFolder;
+        Client.CwdAsync();
+        break;
+    case TFtpRequest::ChangeFolder:
+        Current = Phase::SettingBinary;
+        Client.TypeBinaryAsync();
+        break;
+    case TFtpRequest::Binary:
+        StartBatch();
+        break;
+    case TFtpRequest::Store:
+        ProcessCopy();
+        break;
+    case TFtpRequest::Quit:
+        Attached = false;
+        Current = Phase::Idle;
+        View.ShowCompleted();
+        View.CloseWindow();
+        break;
+    default:
+        if (Client.Connected()) {
+            Current = Phase::Quitting;
+            Client.QuitAsync();
+        }
+        break;
+    }
+}
+
+void TFtpSession::Closing() {
+    Attached = false;
+    Current = Phase::Idle;
+    Client.QuitAndClose();
+    View.CloseWindow();
+}
+
+void TFtpSession::Cancel() {
+    if (!Running())
+        return;
+    Closing();
+}
+
+void TFtpSession::StartBatch() {
+    FileIndex = 0;
+    ProcessCopy();
+}
+
+void TFtpSession::ProcessCopy() {
+    if (FileIndex >= UploadFiles.size()) {
+        EndBatch();
+        return;
+    }
+    Current = Phase::Sending;
+    const QString local = UploadFiles.at(FileIndex);
+    Client.LocalFileName = local;
+    // the name after the last separator, whichever kind the path uses
+    const qsizetype cut =
+        std::max(local.lastIndexOf(QLatin1Char('/')), local.lastIndexOf(QLatin1Char('\\')));
+    Client.HostFileName = local.mid(cut + 1);
+    ++FileIndex;
+    PutTheFile();
+}
+
+void TFtpSession::PutTheFile() {
+    const QFileInfo info(Client.LocalFileName);
+    FileSize = info.exists() ? info.size() : 0;
+    View.StartFileProgress(FileSize);
+    Client.PutAsync();
+}
+
+void TFtpSession::EndBatch() {
+    Current = Phase::Quitting;
+    Client.QuitAsync();
+}
+
+void TFtpSession::FTP1Progress(qint64 sent) {
+    View.ShowProgress(sent, Messages.ProcessedLbl.value(0) + QString::number(sent) +
+                                Messages.ProcessedLbl.value(1) + QString::number(FileSize));
+}
+
+void TFtpSession::FTP1Display(const QString& line) {
+    if (line.left(6).toUpper() == QLatin1String("> PASS"))
+        View.AddLogLine(QStringLiteral("> PASS"));
+    else
+        View.AddLogLine(line);
+    if (line.startsWith(QLatin1String("< 4")) || line.startsWith(QLatin1String("< 5")))
+        View.ShowServerMessage(line);
+    View.PumpEvents();
+}

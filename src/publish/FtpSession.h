@@ -1,0 +1,83 @@
+#pragma once
+// One upload session: the optional folder pre-step, log in, change into the
+// folder, binary type, one store per file, QUIT; failures turn into advice
+// messages and end the session. The upload window and the ftpsend tool both
+// drive it and show what it reports through TFtpSessionView.
+
+#include "publish/FtpClient.h"
+#include "publish/FtpMessages.h"
+
+#include <QObject>
+#include <QStringList>
+
+// True only while the folder pre-step runs; completions that arrive meanwhile
+// must not drive a session.
+extern bool SuppressRequestDone;
+
+class TFtpSessionView {
+  public:
+    virtual ~TFtpSessionView() = default;
+    // the account, read from where the user typed it
+    virtual QString GetFtpHost() = 0;
+    virtual QString GetFtpUser() = 0;
+    virtual QString GetFtpPass() = 0;
+    virtual QString GetFtpFolder() = 0;
+
+    virtual void PlaceWindow() {}     // before the session is prepared
+    virtual void PreStepStarting() {} // a second request must be refused from here
+    virtual void ResetDisplay() {}    // empty log, progress 0, messages hidden
+    virtual void SessionStarting() {} // the main window's buttons off, window shown
+    virtual void SetStatus(const QString&) {}
+    virtual void AddLogLine(const QString&) {}
+    virtual void ShowServerMessage(const QString&) {} // a 4xx/5xx reply in the log
+    virtual void StartFileProgress(qint64 /*size*/) {}
+    virtual void ShowProgress(qint64 /*sent*/, const QString& /*text*/) {}
+    virtual void PumpEvents() {}
+    virtual void ShowError(int code, const TFtpErrorMessage& message) = 0;
+    virtual void ShowCompleted() {} // Close caption, done text, sound, alert
+    virtual void CloseWindow() = 0;
+};
+
+class TFtpSession : public QObject {
+    Q_OBJECT
+  public:
+    TFtpSession(TFtpSessionView& view, QObject* parent = nullptr);
+
+    enum class Phase {
+        Idle,
+        Preparing,
+        Connecting,
+        ChangingFolder,
+        SettingBinary,
+        Sending,
+        Quitting
+    };
+
+    QStringList UploadFiles;
+    int FileIndex = 0;
+    qint64 FileSize = 0;
+    bool UploadOk = false;
+    TFTPSendMessages Messages;
+    TFtpClient Client;
+
+    void SendAllFiles();
+    void FTPInit();
+    void SendAllRequestDone(TFtpRequest kind, int error);
+    void StartBatch();
+    void ProcessCopy();
+    void PutTheFile();
+    void EndBatch();
+    void FTP1Progress(qint64 sent);
+    void FTP1Display(const QString& line);
+    void Cancel(); // what Cancel (or Close) does
+
+    Phase CurrentPhase() const { return Current; }
+    bool Running() const { return Current != Phase::Idle; }
+    QString RemoteFolder;
+
+  private:
+    void Closing();
+    TFtpSessionView& View;
+    bool Attached = false; // the completion handler is attached
+    Phase Current = Phase::Idle;
+};

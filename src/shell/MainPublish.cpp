@@ -1,0 +1,69 @@
+// The upload page: the account the session reads and the upload request.
+
+#include "publish/FTPSendUnit.h"
+#include "publish/UploadRequest.h"
+#include "shell/MainUnit1.h"
+#include "shell/Texts.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+TFtpAccount Account(const TMainForm1& m) {
+    // The edits, not the state fields: a session uses what the page shows.
+    return FtpAccountFor(m.State.OwnServerMode, {m.FTPEdit->text(), m.UserEdit->text(),
+                                                 m.PassEdit->text(), m.FolderEdit->text()});
+}
+} // namespace
+
+QString TMainForm1::GetFtpHost() const {
+    return Account(*this).Host;
+}
+
+QString TMainForm1::GetFtpUser() const {
+    return Account(*this).User;
+}
+
+QString TMainForm1::GetFtpPass() const {
+    return Account(*this).Pass;
+}
+
+QString TMainForm1::GetFtpFolder() const {
+    return Account(*this).Folder;
+}
+
+void TMainForm1::WirePublish() {
+    connect(UploadBtn, &QPushButton::clicked, this, &TMainForm1::UploadBtnClick);
+}
+
+void TMainForm1::UploadBtnClick() {
+    const auto error = [this](const QString& text) {
+        ShowMessage(text, int(TMsgDlgType::mtError), mbOK);
+    };
+    QListWidgetItem* item = FilesList->currentItem();
+    if (!item || !item->isSelected())
+        return error(Msg("MainFormSelSoundUploadDlg"));
+    if (!State.Generated)
+        return error(Msg("MainFormGenPlyerDlg"));
+    const QStringList files = UploadFileSet(State.GenFolder, item->text());
+    for (const QString& file : files) {
+        // a folder of that name is no file to send
+        if (!QFileInfo(file).isFile())
+            return error(Msg("MainFormFileNotExistsDlg0") + file +
+                         Msg("MainFormFileNotExistsDlg1"));
+    }
+    if (UserEdit->text().isEmpty())
+        return error(Msg("MainFormEmptyUserNameDlg"));
+    if (PassEdit->text().isEmpty())
+        return error(Msg("MainFormEmptyPasswDlg"));
+    TFTPSendForm* form = Peers.FTPSendForm;
+    if (!form)
+        return;
+    form->UploadFiles.clear();
+    form->UploadFiles << files;
+    form->Label1->setText(LabelText(Msg("MainFormUploadingFilesCpt")));
+    form->SendAllFiles();
+}

@@ -1,0 +1,144 @@
+// ftpsend --host H [--port P] --user U --pass W [--folder F] FILE...
+// Sends the files with the upload window's session and client, printing the
+// protocol log as the window shows it and, last, "result: CODE TEXT" (CODE 0
+// and no text on success). SIGINT or SIGTERM does what Cancel does and ends
+// with "result: cancelled". Exit code 0 on success, 1 otherwise.
+#include "publish/FtpSession.h"
+#include "shell/TextCatalogue.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(SignalPipe[1], &c, 1);
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: ftpsend --host H [--port P] --user U --pass W [--folder F] FILE...\n");
+    return 2;
+}
+
+class TConsoleView : public TFtpSessionView {
+  public:
+    QString Host, User, Pass, Folder;
+    bool Done = false;
+    bool Succeeded = false;
+    int Code = 0;
+    QString Text;
+
+    QString GetFtpHost() override { return Host; }
+    QString GetFtpUser() override { return User; }
+    QString GetFtpPass() override { return Pass; }
+    QString GetFtpFolder() override { return Folder; }
+    void AddLogLine(const QString& line) override {
+        std::fputs(line.toLocal8Bit().constData(), stdout);
+        std::fputc('\n', stdout);
+    }
+    void ShowError(int code, const TFtpErrorMessage& message) override {
+        Code = code;
+        Text = message.Text;
+    }
+    void ShowCompleted() override { Succeeded = true; }
+    void CloseWindow() override { Done = true; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    TConsoleView view;
+    QStringList files;
+    int port = 21;
+    bool haveHost = false, haveUser = false, havePass = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool option =
+            a == "--host" || a == "--port" || a == "--user" || a == "--pass" || a == "--folder";
+        if (!option) {
+            if (a.startsWith("--"))
+                return Usage();
+            files << a;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return Usage();
+        const QString v = args[++i];
+        if (a == "--host") {
+            view.Host = v;
+            haveHost = true;
+        } else if (a == "--port") {
+            bool ok = false;
+            port = v.toInt(&ok);
+            if (!ok || port < 1 || port > 65535)
+                return Usage();
+        } else if (a == "--user") {
+            view.User = v;
+            haveUser = true;
+        } else if (a == "--pass") {
+            view.Pass = v;
+            havePass = true;
+        } else {
+            view.Folder = v;
+        }
+    }
+    if (!haveHost || !haveUser || !havePass || files.isEmpty())
+        return Usage();
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+        return 1;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    TFtpSession session(view);
+    session.Messages.Load(TTextCatalogue(TTextCatalogue::DefaultPath()));
+    session.Client.Port = quint16(port);
+    session.UploadFiles = files;
+
+    bool cancelled = false;
+    QSocketNotifier notifier(SignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(SignalPipe[0], &c, 1);
+        if (view.Done)
+            return;
+        cancelled = true;
+        session.Cancel();
+    });
+
+    // The session ends by closing its "window"; the goodbye may still be on
+    // its way, so wait until the client has closed its connections.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (view.Done && session.Client.OpenConnections() == 0)
+            app.quit();
+    });
+    poll.start(5);
+    session.SendAllFiles();
+    app.exec();
+
+    std::fflush(stdout);
+    if (cancelled) {
+        std::printf("result: cancelled\n");
+        return 1;
+    }
+    if (view.Succeeded && view.Code == 0) {
+        std::printf("result: 0\n");
+        return 0;
+    }
+    std::printf("result: %d %s\n", view.Code, view.Text.toLocal8Bit().constData());
+    return 1;
+}
