@@ -75,11 +75,18 @@ void TFtpClient::Finish(int error) {
 }
 
 void TFtpClient::Fail(int error) {
+    // The request ends before the sockets close, so their close signals see
+    // nothing left to fail.
+    const TFtpRequest kind = Request;
+    Request = TFtpRequest::None;
     CloseConnections();
-    Finish(error);
+    PostDone(kind, error);
 }
 
 void TFtpClient::CloseConnections() {
+    if (InClose)
+        return;
+    InClose = true;
     CloseData();
     if (LookupId >= 0) {
         QHostInfo::abortHostLookup(LookupId);
@@ -89,6 +96,7 @@ void TFtpClient::CloseConnections() {
     Control->abort();
     Parser.Reset();
     State = Step::Idle;
+    InClose = false;
 }
 
 void TFtpClient::Abort() {
@@ -283,6 +291,8 @@ void TFtpClient::ControlReadyRead() {
 }
 
 void TFtpClient::ControlError(QAbstractSocket::SocketError error) {
+    if (InClose)
+        return;
     if (error == QAbstractSocket::RemoteHostClosedError)
         return; // handled when the disconnect arrives, after the last bytes
     if (State == Step::Closing) {
@@ -311,6 +321,8 @@ void TFtpClient::ControlError(QAbstractSocket::SocketError error) {
 }
 
 void TFtpClient::ControlDisconnected() {
+    if (InClose)
+        return;
     if (Control->bytesAvailable() > 0)
         ControlReadyRead();
     if (State == Step::Closing) {

@@ -159,6 +159,7 @@ class TFtpClient : public QObject {
     bool DataFailed = false;
     int LookupId = -1;
     bool DataClosing = false;
+    bool InClose = false;
     quint64 Generation = 0; // bumped when requests are dropped
     TFtpReplyParser Parser;
 

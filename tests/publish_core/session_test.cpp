@@ -1,0 +1,422 @@
+// The upload session with our client against a scripted FTP server that
+// stages each fault, and against a real pyftpdlib server.
+
+#include "FtpServers.h"
+
+#include "publish/FtpSession.h"
+#include "shell/TextCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TRecordingView : public TFtpSessionView {
+  public:
+    QString Host = "127.0.0.1", User = "tester", Pass = "s3cret!", Folder;
+    QStringList Log, ServerMessages, Statuses;
+    std::vector<int> Errors;
+    std::vector<std::pair<qint64, qint64>> FileStarts; // (file index, size)
+    std::vector<qint64> Progress;
+    QStringList ProgressTexts;
+    int Completed = 0, Closed = 0;
+    std::function<void()> OnPreStep;
+
+    QString GetFtpHost() override { return Host; }
+    QString GetFtpUser() override { return User; }
+    QString GetFtpPass() override { return Pass; }
+    QString GetFtpFolder() override { return Folder; }
+    void PreStepStarting() override {
+        if (OnPreStep)
+            OnPreStep();
+    }
+    void SetStatus(const QString& t) override { Statuses << t; }
+    void AddLogLine(const QString& l) override { Log << l; }
+    void ShowServerMessage(const QString& l) override { ServerMessages << l; }
+    void StartFileProgress(qint64 size) override {
+        FileStarts.push_back({qint64(FileStarts.size()), size});
+        Progress.push_back(0);
+    }
+    void ShowProgress(qint64 sent, const QString& text) override {
+        Progress.push_back(sent);
+        ProgressTexts << text;
+    }
+    void ShowError(int code, const TFtpErrorMessage&) override { Errors.push_back(code); }
+    void ShowCompleted() override { ++Completed; }
+    void CloseWindow() override { ++Closed; }
+};
+
+QByteArray RandomBytes(int size) {
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        b[i] = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+class SessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Session = std::make_unique<TFtpSession>(View);
+        Session->Messages.Load(TTextCatalogue::FromBytes({}));
+        Session->Client.QuitTimeoutMs = 300;
+    }
+    // Writes the five files of a message "my message" and lists them.
+    void MakeFiles(int bigSize = 300000) {
+        const QStringList ext = {".mp3", ".swf", ".htm", ".txt", "_email.htm"};
+        for (int i = 0; i < ext.size(); ++i) {
+            const QString path = Dir.path() + "/my_message" + ext[i];
+            const QByteArray bytes = i == 0 ? RandomBytes(bigSize) : RandomBytes(100 + i * 37);
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            Contents.insert("my_message" + ext[i], bytes);
+            Session->UploadFiles << path;
+        }
+    }
+    // Runs a session until its window closes and every connection is gone.
+    void Run(quint16 port) {
+        Session->Client.Port = port;
+        Session->SendAllFiles();
+        ASSERT_TRUE(WaitFor([&] { return View.Closed > 0; }, 20000)) << Log();
+        EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
+        EXPECT_FALSE(Session->Client.FileOpen());
+        EXPECT_FALSE(Session->Running());
+        EXPECT_FALSE(SuppressRequestDone);
+    }
+    std::string Log() const { return View.Log.join("\n").toStdString(); }
+    QStringList Sent() const {
+        QStringList out;
+        for (const QString& l : View.Log)
+            if (l.startsWith("> "))
+                out << l.mid(2).section(' ', 0, 0);
+        return out;
+    }
+
+    QTemporaryDir Dir;
+    TRecordingView View;
+    std::unique_ptr<TFtpSession> Session;
+    QHash<QString, QByteArray> Contents;
+};
+
+// --- scripted faults --------------------------------------------------------------
+
+TFtpAction Say(const char* text) {
+    return TFtpAction{TFtpAction::Reply, text};
+}
+
+struct FaultCase {
+    const char* Name;
+    std::function<std::optional<TFtpAction>(const QString&, int)> Script;
+    int Error;            // shown error code, 0 for none
+    const char* LastSent; // the last command the session sent
+};
+
+TEST_F(SessionTest, FaultMatrixEndsEachSessionClosedWithItsCode) {
+    const auto on = [](const char* verb, int n, TFtpAction a) {
+        return [verb = QString(verb), n, a](const QString& v, int k) -> std::optional<TFtpAction> {
+            if (v == verb && (n == 0 || k == n))
+                return a;
+            return std::nullopt;
+        };
+    };
+    TFtpAction noData = Say("150 go ahead");
+    noData.DataPlan = TFtpAction::NoConnect;
+    TFtpAction dropControl = Say("150 go ahead");
+    dropControl.DataPlan = TFtpAction::DropControlMidFile;
+    TFtpAction dropData = Say("150 go ahead");
+    dropData.DataPlan = TFtpAction::DropDataMidFile;
+
+    const std::vector<FaultCase> cases = {
+        {"wrong password", on("PASS", 0, Say("530 Login incorrect.")), 530, "QUIT"},
+        {"missing folder", on("CWD", 0, Say("550 No such directory.")), 550, "QUIT"},
+        {"binary refused", on("TYPE", 0, Say("504 no")), 504, "QUIT"},
+        {"PORT refused", on("PORT", 0, Say("501 PORT not allowed")), 501, "QUIT"},
+        {"STOR refused 550", on("STOR", 2, Say("550 Permission denied.")), 550, "QUIT"},
+        {"STOR refused 553", on("STOR", 1, Say("553 Bad file name.")), 553, "QUIT"},
+        {"data connection never comes", on("STOR", 1, noData), 425, "QUIT"},
+        {"control dropped in the middle of a file", on("STOR", 1, dropControl), 10053, "STOR"},
+        {"data dropped in the middle of a file", on("STOR", 1, dropData), 426, "QUIT"},
+        {"server busy", on("CWD", 0, Say("421 Too many users, try later.")), 421, "QUIT"},
+        {"account asked for", on("PASS", 0, Say("332 Need account for login.")), 332, "QUIT"},
+        {"garbage", on("TYPE", 0, TFtpAction{TFtpAction::Garbage, {}}), 500, "TYPE"},
+        {"disconnect at login", on("USER", 0, TFtpAction{TFtpAction::Disconnect, {}}), 10053,
+         "USER"},
+        {"store without opening reply", on("STOR", 1, Say("226 what?")), 426, "QUIT"},
+        {"QUIT refused", on("QUIT", 0, Say("500 no")), 500, "QUIT"},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        View = TRecordingView();
+        Session->Client.DataTimeoutMs = 500;
+        MakeFiles(2'000'000);
+        TScriptedFtpServer server;
+        server.Script = c.Script;
+        Run(server.Port());
+        ASSERT_EQ(View.Errors, std::vector<int>({c.Error})) << Log();
+        EXPECT_FALSE(Session->UploadOk);
+        EXPECT_EQ(View.Completed, 0);
+        EXPECT_EQ(Sent().value(Sent().size() - 1), c.LastSent) << Log();
+        EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }, 3000));
+    }
+}
+
+TEST_F(SessionTest, ErrorRepliesOfClassFourAndFiveReachTheMessageLine) {
+    MakeFiles();
+    TScriptedFtpServer server;
+    server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
+        if (v == "CWD")
+            return Say("450 folder busy");
+        return std::nullopt;
+    };
+    Run(server.Port());
+    EXPECT_EQ(View.ServerMessages, QStringList({"< 450 folder busy"}));
+}
+
+TEST_F(SessionTest, HostsThatCannotBeReachedGiveTheirSocketNumbers) {
+    // a port nobody listens on: bound, then released
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    struct Case {
+        QString Host;
+        int Error;
+    } cases[] = {{"127.0.0.1", 10061}, {"no-such-host.invalid", 11004}, {"", 11004}};
+    for (const Case& c : cases) {
+        SetUp();
+        View = TRecordingView();
+        View.Host = c.Host;
+        MakeFiles();
+        Run(closedPort);
+        EXPECT_EQ(View.Errors, std::vector<int>({c.Error})) << c.Host.toStdString();
+        EXPECT_TRUE(View.Log.isEmpty());
+    }
+}
+
+TEST_F(SessionTest, EndlessReplyLineIsAControlFailure) {
+    MakeFiles();
+    TScriptedFtpServer server;
+    server.Greeting = TFtpAction{TFtpAction::Endless, {}};
+    Run(server.Port());
+    EXPECT_EQ(View.Errors, std::vector<int>({500}));
+}
+
+TEST_F(SessionTest, LocalFileRemovedAfterValidationFailsWith426AndSendsNothingForIt) {
+    MakeFiles();
+    QFile::remove(Session->UploadFiles[2]);
+    TScriptedFtpServer server;
+    Run(server.Port());
+    EXPECT_EQ(View.Errors, std::vector<int>({426}));
+    EXPECT_EQ(View.FileStarts.back().second, 0); // its size shows as 0
+    EXPECT_EQ(server.Stored.keys().size(), 2);
+    EXPECT_EQ(server.Commands.filter("STOR").size(), 2);
+}
+
+TEST_F(SessionTest, SilentServerWaitsUntilCancel) {
+    MakeFiles();
+    TScriptedFtpServer server;
+    server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
+        if (v == "PASS" || v == "QUIT")
+            return TFtpAction{TFtpAction::Silence, {}};
+        return std::nullopt;
+    };
+    Session->Client.Port = server.Port();
+    Session->SendAllFiles();
+    ASSERT_TRUE(WaitFor([&] { return server.Commands.contains("PASS s3cret!"); }));
+    // no time limit of the session's own
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(View.Closed, 0);
+    Session->Cancel();
+    EXPECT_EQ(View.Closed, 1);
+    EXPECT_TRUE(View.Errors.empty());
+    EXPECT_TRUE(WaitFor([&] { return server.Commands.contains("QUIT"); }));
+    // the goodbye never comes: the connection is closed anyway
+    EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }, 3000));
+}
+
+TEST_F(SessionTest, CancelDuringTheThirdStoreKeepsTheSecondStoresOutcome) {
+    MakeFiles();
+    TScriptedFtpServer server;
+    server.Script = [](const QString& v, int n) -> std::optional<TFtpAction> {
+        if (v == "STOR" && n == 3) {
+            TFtpAction stall = Say("150 go ahead");
+            stall.DataPlan = TFtpAction::NoConnect;
+            return stall;
+        }
+        return std::nullopt;
+    };
+    Session->Client.Port = server.Port();
+    Session->SendAllFiles();
+    ASSERT_TRUE(WaitFor([&] { return server.Commands.filter("STOR").size() == 3; }));
+    WaitFor([] { return false; }, 100);
+    Session->Cancel();
+    EXPECT_EQ(View.Closed, 1);
+    EXPECT_TRUE(View.Errors.empty());
+    EXPECT_TRUE(Session->UploadOk);
+    EXPECT_TRUE(WaitFor([&] { return server.Commands.last() == "QUIT"; }));
+    EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
+    EXPECT_FALSE(Session->Client.FileOpen());
+    // late replies of the dropped store drive nothing
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(View.Completed, 0);
+}
+
+TEST_F(SessionTest, MultiLineRepliesBareLineFeedsAndALoginWithoutPassword) {
+    MakeFiles();
+    TScriptedFtpServer server;
+    TFtpAction greeting = Say("220-Welcome\n220-to the test\n220 ready");
+    greeting.BareLF = true;
+    server.Greeting = greeting;
+    server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
+        if (v == "USER") {
+            TFtpAction a = Say("230-no password needed\n230 in");
+            a.BareLF = true;
+            return a;
+        }
+        return std::nullopt;
+    };
+    Run(server.Port());
+    EXPECT_TRUE(View.Errors.empty()) << Log();
+    EXPECT_EQ(View.Completed, 1);
+    EXPECT_TRUE(server.Commands.filter("PASS").isEmpty());
+    EXPECT_EQ(server.Stored.size(), 5);
+}
+
+TEST_F(SessionTest, LineEndsInNamesNeverReachTheServerAsCommands) {
+    MakeFiles();
+    View.Folder = "voice\r\nDELE index.htm";
+    TScriptedFtpServer server;
+    Run(server.Port());
+    EXPECT_EQ(View.Errors, std::vector<int>({501}));
+    EXPECT_TRUE(server.Commands.filter("DELE").isEmpty());
+}
+
+TEST_F(SessionTest, EmptyListLogsInAndQuits) {
+    TScriptedFtpServer server;
+    Run(server.Port());
+    EXPECT_EQ(View.Completed, 1);
+    EXPECT_EQ(Sent(), QStringList({"USER", "PASS", "CWD", "TYPE", "QUIT"}));
+}
+
+TEST_F(SessionTest, FolderPreStepIsIgnoredWhenItFailsAndDrivesNothing) {
+    MakeFiles();
+    View.Folder = "voice";
+    TScriptedFtpServer server;
+    server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
+        if (v == "MKD")
+            return Say("550 exists");
+        return std::nullopt;
+    };
+    bool suppressedDuringPreStep = false;
+    View.OnPreStep = [&] {
+        QObject::connect(&Session->Client, &TFtpClient::Display,
+                         [&](const QString&) { suppressedDuringPreStep |= SuppressRequestDone; });
+    };
+    Run(server.Port());
+    EXPECT_TRUE(suppressedDuringPreStep);
+    EXPECT_TRUE(View.Errors.empty()) << Log();
+    EXPECT_EQ(server.Commands.mid(0, 9),
+              QStringList({"USER tester", "PASS s3cret!", "CWD /", "MKD voice", "QUIT",
+                           "USER tester", "PASS s3cret!", "CWD voice", "TYPE I"}));
+    // the window's log starts after the pre-step (the view saw both, in order)
+    EXPECT_EQ(View.Completed, 1);
+}
+
+// --- the real server --------------------------------------------------------------
+
+class RealServerTest : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        if (!Server.Start())
+            GTEST_SKIP() << Server.Error.toStdString();
+    }
+    TPyFtpServer Server;
+};
+
+TEST_F(RealServerTest, FiveFilesArriveByteIdenticalInOrder) {
+    MakeFiles(3'000'000);
+    Run(Server.Port());
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    EXPECT_EQ(View.Completed, 1);
+    EXPECT_TRUE(Session->UploadOk);
+    for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+        QFile f(Server.Root() + it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
+        EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
+    }
+    // the exchange: log in, CWD, TYPE I, five PORT/STOR pairs in order, QUIT
+    QStringList expected = {"USER", "PASS", "CWD", "TYPE"};
+    for (int i = 0; i < 5; ++i)
+        expected << "PORT"
+                 << "STOR";
+    expected << "QUIT";
+    EXPECT_EQ(Sent(), expected);
+    EXPECT_EQ(
+        View.Log.filter("> STOR "),
+        QStringList({"> STOR my_message.mp3", "> STOR my_message.swf", "> STOR my_message.htm",
+                     "> STOR my_message.txt", "> STOR my_message_email.htm"}));
+    EXPECT_TRUE(View.Log.contains("> USER tester"));
+    EXPECT_TRUE(View.Log.contains("> PASS"));
+    EXPECT_FALSE(View.Log.join("\n").contains("s3cret!"));
+    EXPECT_TRUE(View.Log.filter("> PORT 127,0,0,1,").size() == 5);
+    EXPECT_EQ(View.Log.filter("> CWD"), QStringList({"> CWD /"}));
+    EXPECT_EQ(View.Statuses, QStringList({"Uploading Files."}));
+    // progress restarts at 0 for each file and ends at its size
+    ASSERT_EQ(View.FileStarts.size(), 5u);
+    EXPECT_EQ(View.FileStarts[0].second, 3'000'000);
+    EXPECT_TRUE(View.ProgressTexts.contains("Processed 3000000 of 3000000"));
+    EXPECT_EQ(std::count(View.Progress.begin(), View.Progress.end(), 0), 5);
+}
+
+TEST_F(RealServerTest, PreStepMakesOnlyTheLastLevelOfTheFolder) {
+    struct Case {
+        QString Folder;
+        bool ParentExists;
+        int Error;
+    } cases[] = {{"voice", false, 0}, {"site/voice", true, 0}, {"deep/er/voice", false, 550}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Folder.toStdString());
+        SessionTest::SetUp();
+        View = TRecordingView();
+        View.Folder = c.Folder;
+        if (c.ParentExists)
+            QDir(Server.Root()).mkpath(c.Folder.section('/', 0, -2));
+        MakeFiles();
+        Run(Server.Port());
+        if (c.Error == 0) {
+            EXPECT_TRUE(View.Errors.empty()) << Log();
+            EXPECT_TRUE(QFileInfo::exists(Server.Root() + c.Folder + "/my_message.mp3"));
+            EXPECT_TRUE(View.Log.contains("> MKD " + c.Folder));
+            EXPECT_TRUE(View.Log.contains("> CWD " + c.Folder));
+        } else {
+            EXPECT_EQ(View.Errors, std::vector<int>({c.Error}));
+            EXPECT_FALSE(QFileInfo::exists(Server.Root() + "deep"));
+        }
+    }
+    // an existing folder: MKD fails, the upload goes on
+    SessionTest::SetUp();
+    View = TRecordingView();
+    View.Folder = "voice";
+    MakeFiles();
+    Run(Server.Port());
+    EXPECT_TRUE(View.Errors.empty()) << Log();
+}
+
+TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheAuthenticationCode) {
+    View.Pass = "wrong";
+    MakeFiles();
+    Run(Server.Port());
+    EXPECT_EQ(View.Errors, std::vector<int>({530}));
+    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_EQ(View.ServerMessages.size(), 1);
+    EXPECT_TRUE(QDir(Server.Root()).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace

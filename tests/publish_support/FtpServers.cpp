@@ -1,0 +1,212 @@
+#include "FtpServers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// --- pyftpdlib ---------------------------------------------------------------
+
+bool TPyFtpServer::Start(const QString& user, const QString& pass) {
+    const QString script = QStringLiteral(MURMELO_FTP_SCRIPT);
+    if (!QFileInfo::exists("/usr/bin/python3")) {
+        Error = "no /usr/bin/python3";
+        return false;
+    }
+    Process.setProgram("/usr/bin/python3");
+    Process.setArguments({script, RootDir.path(), user, pass});
+    Process.setProcessChannelMode(QProcess::SeparateChannels);
+    Process.start();
+    if (!Process.waitForStarted(5000)) {
+        Error = "python3 did not start";
+        return false;
+    }
+    QByteArray line;
+    QElapsedTimer t;
+    t.start();
+    while (!line.contains('\n') && t.elapsed() < 10000) {
+        Process.waitForReadyRead(200);
+        line += Process.readAllStandardOutput();
+        if (Process.state() == QProcess::NotRunning)
+            break;
+    }
+    ServerPort = quint16(line.trimmed().toUInt());
+    if (ServerPort == 0) {
+        Error =
+            "pyftpdlib did not start: " + QString::fromLocal8Bit(Process.readAllStandardError());
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void TPyFtpServer::Stop() {
+    if (Process.state() != QProcess::NotRunning) {
+        Process.closeWriteChannel();
+        if (!Process.waitForFinished(3000)) {
+            Process.kill();
+            Process.waitForFinished(3000);
+        }
+    }
+}
+
+// --- scripted server -----------------------------------------------------------
+
+TScriptedFtpServer::TScriptedFtpServer() {
+    Listener = new QTcpServer(this);
+    Listener->listen(QHostAddress::LocalHost, 0);
+    connect(Listener, &QTcpServer::newConnection, this, &TScriptedFtpServer::NewControl);
+}
+
+TScriptedFtpServer::~TScriptedFtpServer() {
+    for (const auto& s : Sockets)
+        if (s)
+            s->abort();
+}
+
+quint16 TScriptedFtpServer::Port() const {
+    return Listener->serverPort();
+}
+
+int TScriptedFtpServer::OpenConnections() const {
+    int n = 0;
+    for (const auto& s : Sockets)
+        if (s && s->state() != QAbstractSocket::UnconnectedState)
+            ++n;
+    return n;
+}
+
+void TScriptedFtpServer::NewControl() {
+    while (Listener->hasPendingConnections()) {
+        QTcpSocket* c = Listener->nextPendingConnection();
+        Sockets << c;
+        auto buffer = std::make_shared<QByteArray>();
+        connect(c, &QTcpSocket::readyRead, this, [this, c, buffer] {
+            *buffer += c->readAll();
+            qsizetype lf;
+            while ((lf = buffer->indexOf('\n')) >= 0) {
+                QByteArray line = buffer->left(lf);
+                buffer->remove(0, lf + 1);
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                Command(c, line);
+            }
+        });
+        Act(c, Greeting.value_or(TFtpAction{TFtpAction::Reply, "220 scripted ready"}));
+    }
+}
+
+void TScriptedFtpServer::Command(QTcpSocket* control, const QByteArray& line) {
+    Commands << QString::fromUtf8(line);
+    const qsizetype blank = line.indexOf(' ');
+    const QString verb = QString::fromLatin1(blank < 0 ? line : line.left(blank)).toUpper();
+    const QString arg = blank < 0 ? QString() : QString::fromUtf8(line.mid(blank + 1));
+    const int n = ++Counts[verb];
+    std::optional<TFtpAction> scripted = Script ? Script(verb, n) : std::nullopt;
+    TFtpAction action;
+    if (scripted) {
+        action = *scripted;
+    } else if (verb == "USER") {
+        action.Text = "331 password please";
+    } else if (verb == "PASS") {
+        action.Text = "230 welcome";
+    } else if (verb == "CWD") {
+        action.Text = "250 ok";
+    } else if (verb == "TYPE") {
+        action.Text = "200 binary";
+    } else if (verb == "MKD") {
+        action.Text = "257 made";
+    } else if (verb == "PORT") {
+        action.Text = "200 port ok";
+    } else if (verb == "STOR") {
+        action.Text = "150 send it";
+    } else if (verb == "QUIT") {
+        action.Text = "221 bye";
+    } else {
+        action.Text = "502 not here";
+    }
+    if (verb == "PORT") {
+        const QList<QByteArray> p = line.mid(blank + 1).split(',');
+        if (p.size() == 6) {
+            DataHost =
+                QHostAddress(QString("%1.%2.%3.%4")
+                                 .arg(QString(p[0]), QString(p[1]), QString(p[2]), QString(p[3])));
+            DataPort = quint16(p[4].toUInt() * 256 + p[5].toUInt());
+        }
+    }
+    Act(control, action);
+    if (verb == "STOR" && action.What == TFtpAction::Reply && action.Text.startsWith("150"))
+        StartData(control, arg, action.DataPlan);
+    if (verb == "QUIT" && action.What == TFtpAction::Reply && action.Text.startsWith("221"))
+        control->disconnectFromHost();
+}
+
+void TScriptedFtpServer::Act(QTcpSocket* control, const TFtpAction& action) {
+    switch (action.What) {
+    case TFtpAction::Reply:
+        for (const QByteArray& l : action.Text.split('\n'))
+            control->write(l + (action.BareLF ? "\n" : "\r\n"));
+        break;
+    case TFtpAction::Disconnect:
+        control->disconnectFromHost();
+        break;
+    case TFtpAction::Garbage:
+        control->write("this is no reply at all\r\n");
+        break;
+    case TFtpAction::Silence:
+        break;
+    case TFtpAction::Endless: {
+        auto* timer = new QTimer(control);
+        connect(timer, &QTimer::timeout, control, [control] {
+            if (control->bytesToWrite() < 65536)
+                control->write(QByteArray(4096, 'x'));
+        });
+        control->write("220 ");
+        timer->start(1);
+        break;
+    }
+    }
+}
+
+void TScriptedFtpServer::StartData(QTcpSocket* control, const QString& name,
+                                   TFtpAction::Data plan) {
+    if (plan == TFtpAction::NoConnect)
+        return;
+    auto* data = new QTcpSocket(this);
+    Sockets << data;
+    auto received = std::make_shared<QByteArray>();
+    connect(data, &QTcpSocket::readyRead, this, [=, this] {
+        *received += data->readAll();
+        if (received->size() > 0 && plan == TFtpAction::DropControlMidFile) {
+            control->abort();
+            data->abort();
+        } else if (received->size() > 0 && plan == TFtpAction::DropDataMidFile) {
+            data->abort();
+            control->write("426 connection closed; transfer aborted\r\n");
+        }
+    });
+    connect(data, &QTcpSocket::disconnected, this, [=, this] {
+        *received += data->readAll();
+        if (plan != TFtpAction::Transfer)
+            return;
+        Stored.insert(name, *received);
+        if (control->state() == QAbstractSocket::ConnectedState)
+            control->write("226 stored\r\n");
+    });
+    data->connectToHost(DataHost, DataPort);
+}
