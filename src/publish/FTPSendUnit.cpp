@@ -185,8 +185,10 @@ TMainForm1* TFTPSendForm::MainForm() const {
 
 void TFTPSendForm::SendAllFiles() {
     if (Session.Running()) {
-        // one session at a time: bring the running one back to sight
-        SessionStarting();
+        // One session at a time: bring the running one back to sight, once
+        // it is past its pre-step.
+        if (Session.CurrentPhase() != TFtpSession::Phase::Preparing)
+            SessionStarting();
         return;
     }
     Session.SendAllFiles();

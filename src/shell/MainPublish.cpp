@@ -43,6 +43,10 @@ void TMainForm1::UploadBtnClick() {
     const auto error = [this](const QString& text) {
         ShowMessage(text, int(TMsgDlgType::mtError), mbOK);
     };
+    // One session at a time: a request while one runs only brings it back
+    // to sight, and leaves its file list alone.
+    if (Peers.FTPSendForm && Peers.FTPSendForm->Session.Running())
+        return Peers.FTPSendForm->SendAllFiles();
     QListWidgetItem* item = FilesList->currentItem();
     if (!item || !item->isSelected())
         return error(Msg("MainFormSelSoundUploadDlg"));

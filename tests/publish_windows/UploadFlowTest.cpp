@@ -1,0 +1,286 @@
+// Step 4 offscreen: the upload request's checks, and the upload window's
+// session against a real pyftpdlib server and our scripted server.
+
+#include "FtpServers.h"
+#include "WindowTestSupport.h"
+
+#include "publish/FTPSendUnit.h"
+#include "publish/SystemSound.h"
+#include "shell/AlertForms.h"
+#include "shell/MainUnit1.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+const QStringList kExt = {".mp3", ".swf", ".htm", ".txt", "_email.htm"};
+
+class UploadFlowTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        SystemSound::SetHook([this](const QString& name) { Sounds << name; });
+    }
+    void TearDown() override {
+        delete Main;
+        SystemSound::SetHook({});
+        WindowTest::TearDown();
+    }
+    // The main window on Step 4 with "my message" chosen, its five files
+    // generated and the account filled in.
+    void Open(bool writeFiles = true) {
+        Touch(Mp3Dir() + "my message.mp3", "not played");
+        Main = new TMainForm1;
+        Main->Peers.FTPSendForm = Form = new TFTPSendForm(Main);
+        Main->Peers.MessageForm = new TMessageForm(Main);
+        Main->Peers.AlertUploadForm = new TAlertUploadForm(Main);
+        Main->move(100, 50);
+        Main->show();
+        Main->FilesList->setCurrentItem(
+            Main->FilesList->findItems("my message", Qt::MatchExactly).value(0));
+        Main->State.Generated = true;
+        if (writeFiles)
+            for (int i = 0; i < kExt.size(); ++i) {
+                const QByteArray bytes = QByteArray(i == 0 ? 200000 : 500, char('a' + i)) + "end";
+                Touch(GenDir() + "my_message" + kExt[i], bytes);
+                Contents << bytes;
+            }
+        Main->PageControl->setCurrentIndex(4);
+        Main->FTPEdit->setText("127.0.0.1");
+        Main->UserEdit->setText("tester");
+        Main->PassEdit->setText("s3cret!");
+        Main->FolderEdit->setText("");
+        Form->Session.Client.QuitTimeoutMs = 300;
+    }
+    bool Step4ButtonsEnabled() const {
+        return Main->UploadBtn->isEnabled() && Main->NextBtn[4]->isEnabled() &&
+               Main->BackBtn[4]->isEnabled() && Main->HelpBtn[4]->isEnabled();
+    }
+    // Clicks Upload and waits until the session is over.
+    void Upload(quint16 port) {
+        Form->Session.Client.Port = port;
+        Main->UploadBtn->click();
+        ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+        EXPECT_TRUE(WaitFor([&] { return Form->Session.Client.OpenConnections() == 0; }, 3000));
+    }
+    QStringList LogLines() const { return Form->LogMemo->toPlainText().split('\n'); }
+
+    TMainForm1* Main = nullptr;
+    TFTPSendForm* Form = nullptr;
+    QStringList Sounds;
+    QList<QByteArray> Contents;
+};
+
+TEST_F(UploadFlowTest, RequestChecksInOrderWithTheirMessages) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Arrange;
+        QString Message; // "%1" stands for the generated-files folder
+    };
+    const std::vector<Case> cases = {
+        {"nothing chosen", [this] { Main->FilesList->clearSelection(); },
+         "You have to select a sound before you can upload the audio flash"},
+        {"not generated", [this] { Main->State.Generated = false; },
+         "You must generate the player before you can go to the next step"},
+        {"two files missing: the first is named",
+         [this] {
+             QFile::remove(GenDir() + "my_message.swf");
+             QFile::remove(GenDir() + "my_message.txt");
+             Main->UserEdit->clear();
+         },
+         "File %1my_message.swf doesn't exists. Can't upload!"},
+        {"empty user", [this] { Main->UserEdit->clear(); }, "User name can't be empty!"},
+        {"blank user passes, empty password",
+         [this] {
+             Main->UserEdit->setText("  ");
+             Main->PassEdit->clear();
+         },
+         "Password can't be empty!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        delete Main;
+        Main = nullptr;
+        Responder.Messages.clear();
+        Open();
+        c.Arrange();
+        Main->UploadBtnClick();
+        ASSERT_EQ(Responder.Messages.size(), 1u);
+        const TMessageCall& m = Responder.Messages[0];
+        EXPECT_EQ(m.Text, QString(c.Message).arg(GenDir()));
+        EXPECT_EQ(m.Kind, TMsgDlgType::mtError);
+        EXPECT_EQ(m.Buttons, unsigned(mbOK));
+        EXPECT_EQ(QPoint(m.X, m.Y), StandardMessagePos(Main, 130));
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_FALSE(Form->Session.Running());
+    }
+}
+
+TEST_F(UploadFlowTest, UploadsTheFiveFilesAndCompletes) {
+    TPyFtpServer server;
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    Open();
+    Main->FolderEdit->setText("voice");
+    bool disabledWhileSending = false;
+    QString labelWhileSending;
+    QObject::connect(&Form->Session.Client, &TFtpClient::Display, [&](const QString& l) {
+        if (l.startsWith("> STOR")) {
+            disabledWhileSending = !Main->NextBtn[4]->isEnabled() &&
+                                   !Main->UploadBtn->isEnabled() && Form->isVisible();
+            labelWhileSending = Form->Label1->text();
+        }
+    });
+    Upload(server.Port());
+
+    EXPECT_TRUE(Responder.Messages.empty());
+    EXPECT_TRUE(disabledWhileSending);
+    EXPECT_EQ(labelWhileSending, "Uploading Files.");
+    for (int i = 0; i < kExt.size(); ++i) {
+        QFile f(server.Root() + "voice/my_message" + kExt[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << kExt[i].toStdString();
+        EXPECT_TRUE(f.readAll() == Contents[i]);
+    }
+    // completion: Close caption, done text, sound, alert, window closed
+    EXPECT_EQ(Form->CancelBtn->text(), "Close");
+    EXPECT_EQ(Form->MessageLabel->text(), "Upload Done! Please click on next to continue.");
+    EXPECT_EQ(Sounds, QStringList({"SYSTEMEXCLAMATION"}));
+    ASSERT_EQ(Responder.Alerts.size(), 1u);
+    EXPECT_EQ(Responder.Alerts[0].ClassName, "TMessageForm");
+    EXPECT_EQ(Responder.Alerts[0].Text, "Files Uploaded! click on Next to continue.");
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(Main->UploadOk());
+    EXPECT_TRUE(Step4ButtonsEnabled());
+    // the log starts after the folder pre-step and never shows the password
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.first().startsWith("< 220")) << log.first().toStdString();
+    EXPECT_TRUE(log.contains("> USER tester"));
+    EXPECT_TRUE(log.contains("> PASS"));
+    EXPECT_TRUE(log.contains("> CWD voice"));
+    EXPECT_FALSE(log.join('\n').contains("s3cret!"));
+    EXPECT_EQ(log.filter("> STOR").size(), 5);
+    EXPECT_EQ(Form->ProgressBar->value(), Contents[4].size());
+    EXPECT_EQ(Form->StatusText->text(), QString("Processed %1 of %1").arg(Contents[4].size()));
+
+    // Next now goes on without the reminder
+    Main->NextBtn[4]->click();
+    EXPECT_EQ(Main->PageControl->currentIndex(), 5);
+    EXPECT_EQ(Responder.Alerts.size(), 1u);
+}
+
+TEST_F(UploadFlowTest, WrongPasswordShowsTheAuthenticationAdviceAndCloses) {
+    TPyFtpServer server;
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    Open();
+    Main->PassEdit->setText("wrong");
+    QRect frameAtError;
+    QObject::connect(&Form->Session.Client, &TFtpClient::Display, [&](const QString& l) {
+        if (l.startsWith("< 530"))
+            frameAtError = Form->frameGeometry();
+    });
+    Upload(server.Port());
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    const TMessageCall& m = Responder.Messages[0];
+    EXPECT_TRUE(m.Text.startsWith("530 - Error: Authentication error")) << m.Text.toStdString();
+    EXPECT_EQ(m.Kind, TMsgDlgType::mtError);
+    EXPECT_EQ(QPoint(m.X, m.Y), StandardMessagePos(frameAtError, 240));
+    EXPECT_TRUE(Form->MessageLabel->text().startsWith("< 530"));
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Main->UploadOk());
+    EXPECT_TRUE(Step4ButtonsEnabled());
+    EXPECT_TRUE(Sounds.isEmpty());
+    EXPECT_TRUE(Responder.Alerts.empty());
+}
+
+TEST_F(UploadFlowTest, SecondRequestDuringThePreStepIsRefused) {
+    Open();
+    Main->FolderEdit->setText("voice");
+    TScriptedFtpServer server;
+    bool uploadEnabledInPreStep = true;
+    server.Script = [&](const QString& verb, int) -> std::optional<TFtpAction> {
+        if (verb == "MKD") {
+            uploadEnabledInPreStep = Main->UploadBtn->isEnabled();
+            Main->UploadBtnClick(); // a second request while the pre-step runs
+        }
+        return std::nullopt;
+    };
+    Upload(server.Port());
+    EXPECT_FALSE(uploadEnabledInPreStep);
+    // one pre-step and one session: two logins in all
+    EXPECT_EQ(server.Commands.filter("USER").size(), 2);
+    EXPECT_EQ(server.Stored.size(), 5);
+    EXPECT_TRUE(Main->UploadOk());
+}
+
+TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietly) {
+    Open();
+    TScriptedFtpServer server;
+    server.Script = [](const QString& verb, int n) -> std::optional<TFtpAction> {
+        if (verb == "STOR" && n == 3) {
+            TFtpAction stall{TFtpAction::Reply, "150 go ahead"};
+            stall.DataPlan = TFtpAction::NoConnect;
+            return stall;
+        }
+        return std::nullopt;
+    };
+    Form->Session.Client.Port = server.Port();
+    Main->UploadBtn->click();
+    ASSERT_TRUE(WaitFor([&] { return server.Commands.filter("STOR").size() == 3; }));
+    EXPECT_FALSE(Step4ButtonsEnabled());
+    Form->CancelBtn->click();
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(Step4ButtonsEnabled());
+    EXPECT_TRUE(Responder.Messages.empty());
+    EXPECT_TRUE(Main->UploadOk()); // the second store's outcome
+    EXPECT_TRUE(WaitFor([&] { return server.Commands.last() == "QUIT"; }));
+    EXPECT_TRUE(WaitFor([&] { return Form->Session.Client.OpenConnections() == 0; }, 3000));
+}
+
+TEST_F(UploadFlowTest, CloseBoxHidesTheWindowWhileTheSessionGoesOn) {
+    Open();
+    TScriptedFtpServer server;
+    bool closedOnce = false;
+    server.Script = [&](const QString& verb, int) -> std::optional<TFtpAction> {
+        if (verb == "TYPE" && !closedOnce) {
+            closedOnce = true;
+            Form->close();
+            EXPECT_TRUE(Step4ButtonsEnabled());
+        }
+        return std::nullopt;
+    };
+    Upload(server.Port());
+    EXPECT_TRUE(closedOnce);
+    EXPECT_EQ(server.Stored.size(), 5);
+    EXPECT_TRUE(Main->UploadOk());
+    EXPECT_EQ(Responder.Alerts.size(), 1u);
+    // a later session starts with Cancel on its button again
+    Main->UploadBtn->click();
+    EXPECT_EQ(Form->CancelBtn->text(), "Cancel");
+    ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+}
+
+TEST_F(UploadFlowTest, AccountComesFromTheEditsOfTheCurrentMode) {
+    Open(false);
+    Main->FTPEdit->setText("ftp.own.test");
+    Main->State.FtpHost = "stale";
+    EXPECT_EQ(Main->GetFtpHost(), "ftp.own.test");
+    EXPECT_EQ(Main->GetFtpUser(), "tester");
+    EXPECT_EQ(Main->GetFtpPass(), "s3cret!");
+    EXPECT_EQ(Main->GetFtpFolder(), "");
+    Main->State.OwnServerMode = false;
+    EXPECT_TRUE(Main->GetFtpHost().startsWith("tester."));
+    EXPECT_EQ(Main->GetFtpUser(), Main->GetFtpHost());
+    EXPECT_EQ(Main->GetFtpPass(), "s3cret!");
+}
+
+} // namespace
