@@ -13,21 +13,30 @@ void TMainForm1::WireAccount() {
     connect(FolderEdit, &QLineEdit::textChanged, this, &TMainForm1::FolderEditChange);
 }
 
-// Every upload goes to the user's own server; the hosted account has no
-// control that edits it, so outside own-server mode the boxes change nothing.
+// Every upload goes to the user's own server; no control selects the hosted
+// account, but its rules stay ready: there the user name makes the host and
+// the folder is always the root.
 void TMainForm1::FTPEditChange() {
     if (State.OwnServerMode)
         State.FtpHost = FTPEdit->text();
 }
 
 void TMainForm1::UserEditChange() {
-    if (State.OwnServerMode)
+    if (State.OwnServerMode) {
         State.FtpUser = UserEdit->text();
+        return;
+    }
+    State.HostedUser = UserEdit->text();
+    State.HostedFolder = QStringLiteral("/");
+    FolderEdit->setText(QStringLiteral("/"));
+    URLEdit->setText(GetFtpHost());
 }
 
 void TMainForm1::PassEditChange() {
     if (State.OwnServerMode)
         State.FtpPass = PassEdit->text();
+    else
+        State.HostedPass = PassEdit->text();
 }
 
 void TMainForm1::FolderEditChange() {

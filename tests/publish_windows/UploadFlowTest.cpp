@@ -38,7 +38,8 @@ class UploadFlowTest : public WindowTest {
     // The main window on Step 4 with "my message" chosen, its five files
     // generated and the account filled in.
     void Open(bool writeFiles = true) {
-        Touch(Mp3Dir() + "my message.mp3", "not played");
+        if (!QFile::exists(Mp3Dir() + "my message.mp3"))
+            Touch(Mp3Dir() + "my message.mp3", "not played");
         Main = new TMainForm1;
         Main->Peers.FTPSendForm = Form = new TFTPSendForm(Main);
         Main->Peers.MessageForm = new TMessageForm(Main);
@@ -125,11 +126,28 @@ TEST_F(UploadFlowTest, RequestChecksInOrderWithTheirMessages) {
     }
 }
 
-TEST_F(UploadFlowTest, UploadsTheFiveFilesAndCompletes) {
+TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
     TPyFtpServer server;
     if (!server.Start())
         GTEST_SKIP() << server.Error.toStdString();
-    Open();
+    // a player to generate with; Open's own files are not written
+    Touch(ProgramDir() + "SWF/Blue.swf", "FWS movie");
+    Touch(ProgramDir() + "SWF/Blue.htm",
+          "<html><head><title>Blue</title></head><body><object data=\"Blue.swf\"></object>"
+          "</body></html>\r\n");
+    Touch(Mp3Dir() + "my message.mp3", QByteArray(150000, 'm'));
+    Open(false);
+    Main->State.Generated = false;
+    Main->GenerateBtn->click();
+    ASSERT_TRUE(Main->State.Generated);
+    ASSERT_EQ(Responder.Alerts.size(), 1u); // "Files Generated!"
+    Responder.Alerts.clear();
+    for (const QString& ext : kExt) {
+        QFile f(GenDir() + "my_message" + ext);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ext.toStdString();
+        Contents << f.readAll();
+    }
+    Main->PageControl->setCurrentIndex(4);
     Main->FolderEdit->setText("voice");
     bool disabledWhileSending = false;
     QString labelWhileSending;
@@ -267,6 +285,24 @@ TEST_F(UploadFlowTest, CloseBoxHidesTheWindowWhileTheSessionGoesOn) {
     Main->UploadBtn->click();
     EXPECT_EQ(Form->CancelBtn->text(), "Cancel");
     ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+}
+
+TEST_F(UploadFlowTest, HostedModeEditsFollowTheirOwnRules) {
+    Open(false);
+    Main->State.OwnServerMode = false;
+    const QString ownHost = Main->State.FtpHost, ownUser = Main->State.FtpUser;
+    Main->UserEdit->setText("anna");
+    EXPECT_EQ(Main->State.HostedUser, "anna");
+    EXPECT_EQ(Main->State.HostedFolder, "/");
+    EXPECT_EQ(Main->FolderEdit->text(), "/");
+    EXPECT_EQ(Main->URLEdit->text(), Main->GetFtpHost());
+    Main->PassEdit->setText("pw");
+    EXPECT_EQ(Main->State.HostedPass, "pw");
+    Main->FTPEdit->setText("elsewhere");
+    Main->FolderEdit->setText("sub");
+    EXPECT_EQ(Main->State.HostedFolder, "/");
+    EXPECT_EQ(Main->State.FtpHost, ownHost);
+    EXPECT_EQ(Main->State.FtpUser, ownUser);
 }
 
 TEST_F(UploadFlowTest, AccountComesFromTheEditsOfTheCurrentMode) {
