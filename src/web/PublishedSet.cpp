@@ -77,10 +77,14 @@ TPublishResult GeneratePublishedSet(const TPublishInput& in, const TPublishHooks
         const TCopyOutcome c = CopyOneFile(from, to);
         if (c.State == TCopyOutcome::Copied)
             return true;
-        if (c.State == TCopyOutcome::SourceMissing)
-            fail(from, QStringLiteral("The file does not exist."));
-        else
+        if (c.State == TCopyOutcome::SourceMissing) {
+            // the platform's own words for a file that is not there
+            QFile missing(from);
+            static_cast<void>(missing.open(QIODevice::ReadOnly));
+            fail(from, missing.errorString());
+        } else {
             fail(to, c.Error);
+        }
         return false;
     };
 
