@@ -117,7 +117,8 @@ class Wine:
         return done.returncode, done.stdout
 
     def windows(self):
-        done = subprocess.run(["xdotool", "search", "--name", CAPTION], env=self.env,
+        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", CAPTION],
+                              env=self.env,
                               capture_output=True, timeout=30)
         return done.stdout.split()
 
@@ -165,10 +166,12 @@ def run_case(wine, exe, what, value, answer):
             if check(wait_for(wine.windows), f"question box '{CAPTION}' on the display"):
                 shown = wine.wine([wine.answerbox, CAPTION, answer], check_rc=False)
                 lines = shown.stdout.decode("utf-8", errors="replace").splitlines()
-                check(f"text={QUESTION}" in lines, "box asks the question")
-                check("buttons=%d,%d" % (IDYES, IDNO) in lines, "box has Yes and No only")
-                check("icon=0" in lines, "box has no icon")
-                check("owner=0" in lines, "box has no owner window")
+                seen = [check(f"text={QUESTION}" in lines, "box asks the question"),
+                        check("buttons=%d,%d" % (IDYES, IDNO) in lines, "box has Yes and No only"),
+                        check("icon=0" in lines, "box has no icon"),
+                        check("owner=0" in lines, "box has no owner window")]
+                if not all(seen):
+                    print("  the box showed:", lines, flush=True)
         program.wait(timeout=WAIT)
         check(program.returncode == 0, f"exit code 0 (got {program.returncode})")
         print(f"  ({time.monotonic() - started:.1f} s)", flush=True)
@@ -247,10 +250,19 @@ def main():
         check(not os.path.exists(opened), "No and a current player open nothing")
 
         run_case(wine, exe, "...6 answered Yes", prefix + "6", "yes")
-        log = wait_for(lambda: os.path.exists(opened) and open(opened, "rb").read(), 10)
-        lines = (log or b"").decode("utf-8", errors="replace").splitlines()
-        check(lines == [f"url={ADDRESS}", f"show={SW_SHOWMAXIMIZED}"],
-              f"Yes opens the download page maximised (browser got {lines})")
+        def launched():
+            if not os.path.exists(opened):
+                return None
+            with open(opened, "rb") as log:
+                text = log.read().decode("utf-8", errors="replace")
+            return text.splitlines() if text.endswith("\n") and "show=" in text else None
+
+        lines = wait_for(launched, 10) or []
+        if not check(lines == [f"url={ADDRESS}", f"show={SW_SHOWMAXIMIZED}"],
+                     f"Yes opens the download page maximised (browser got {lines})"):
+            handler = wine.wine(["reg", "query", r"HKCR\http\shell\open\command", "/ve"],
+                                check_rc=False)
+            print("  http handler:", handler.stdout.decode(errors="replace"), flush=True)
     finally:
         wine.stop()
         shutil.rmtree(root, ignore_errors=True)

@@ -1,7 +1,7 @@
 // Finds a message box by its caption, prints what it shows and presses one of its buttons:
 //   answerbox CAPTION yes|no
 // Prints "owner=<0|1>", "icon=<0|1>", "text=<static text>" and "buttons=<ids>" lines, then
-// "pressed=<id>". Exits with 1 when no such box appears within ten seconds.
+// "pressed=<id>". Exits with 1 when no such box is shown within ten seconds.
 #include <windows.h>
 
 #include <cstdio>
@@ -62,18 +62,24 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 3)
         return 2;
     const bool yes = _wcsicmp(argv[2], L"yes") == 0;
+    // The box exists before its controls do; wait until it is shown with its buttons.
     HWND box = nullptr;
-    for (int i = 0; i < 100 && !box; ++i) {
+    Contents contents;
+    for (int i = 0; i < 100; ++i) {
         box = FindWindowW(L"#32770", argv[1]);
-        if (!box)
-            Sleep(100);
+        if (box && IsWindowVisible(box)) {
+            contents = Contents{};
+            EnumChildWindows(box, visit, reinterpret_cast<LPARAM>(&contents));
+            if (!contents.buttons.empty())
+                break;
+        }
+        box = nullptr;
+        Sleep(100);
     }
     if (!box) {
         std::printf("no box\n");
         return 1;
     }
-    Contents contents;
-    EnumChildWindows(box, visit, reinterpret_cast<LPARAM>(&contents));
     std::printf("owner=%d\n", GetWindow(box, GW_OWNER) != nullptr ? 1 : 0);
     std::printf("icon=%d\n", contents.icon ? 1 : 0);
     for (const std::wstring& text : contents.texts)
