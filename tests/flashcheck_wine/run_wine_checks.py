@@ -32,7 +32,7 @@ SW_SHOWMAXIMIZED = 3
 # What a bare Windows has; anything else would have to be shipped beside the program.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
                "msvcrt.dll"}
-WAIT = 20.0  # seconds; wine can be slow on a loaded machine
+WAIT = 30.0  # seconds; wine can be slow on a loaded machine
 
 failures = []
 
@@ -49,6 +49,7 @@ class Wine:
         self.root = root
         self.prefix = os.path.join(root, "prefix")
         self.xvfb = None
+        self.holder = None
         self.env = dict(os.environ)
 
     def start(self):
@@ -80,12 +81,26 @@ class Wine:
         self.run(["wineboot", "--init"], timeout=240)
         print(f"prefix ready in {time.monotonic() - started:.1f} s", flush=True)
 
+    def hold_desktop(self):
+        ready = self.drive_c("desktop-ready")
+        self.holder = subprocess.Popen(["wine", r"C:\holddesktop.exe", r"C:\desktop-ready"],
+                                       env=self.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        started = time.monotonic()
+        if not wait_for(lambda: os.path.exists(ready), 120):
+            raise RuntimeError("wine's desktop did not start")
+        print(f"desktop ready in {time.monotonic() - started:.1f} s", flush=True)
+
     def stop(self):
+        if self.holder:
+            self.holder.terminate()
         try:
             subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         except (OSError, subprocess.SubprocessError):
             pass
+        if self.holder:
+            self.holder.wait(timeout=30)
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait(timeout=30)
@@ -219,14 +234,18 @@ def main():
               "(the README's test command does).")
         return SKIP
 
+    # Making a prefix keeps both cores busy for a while; timing-sensitive tests running
+    # beside this one come first.
+    os.nice(10)
     check_binary(args.exe, args.objdump)
 
     root = tempfile.mkdtemp(prefix="flashcheck-wine-")
     wine = Wine(root)
     try:
         wine.start()
-        for helper in ("answerbox.exe", "recorder.exe"):
+        for helper in ("answerbox.exe", "holddesktop.exe", "recorder.exe"):
             shutil.copy(os.path.join(args.helpers, helper), wine.drive_c(helper))
+        wine.hold_desktop()
         wine.answerbox = r"C:\answerbox.exe"
         opened = wine.drive_c("opened.txt")
         wine.wine(["reg", "add", r"HKCR\http\shell\open\command", "/ve", "/d",
