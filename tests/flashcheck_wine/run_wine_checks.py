@@ -234,9 +234,6 @@ def main():
               "(the README's test command does).")
         return SKIP
 
-    # Making a prefix keeps both cores busy for a while; timing-sensitive tests running
-    # beside this one come first.
-    os.nice(10)
     check_binary(args.exe, args.objdump)
 
     root = tempfile.mkdtemp(prefix="flashcheck-wine-")
