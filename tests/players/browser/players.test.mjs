@@ -3,13 +3,15 @@
 // (the Flash runtime) included; nothing is fetched from anywhere else.
 //
 // Environment: MURMELO_BIN_DIR (the program folder), MURMELO_SOURCE_DIR (for
-// node_modules), CHROMIUM (default /usr/bin/chromium).
+// node_modules), CHIMEWAV (our tone synthesiser), CHROMIUM (default
+// /usr/bin/chromium).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
+import zlib from 'node:zlib';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 
@@ -31,8 +33,12 @@ const published = 'My_Message';
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'murmelo-players-'));
 const mp3Dir = path.join(work, 'mp3');
 fs.mkdirSync(mp3Dir);
-// any short MP3 will do as the recording; the chime is one
-fs.copyFileSync(path.join(binDir, 'SWF', `${players[0]}.mp3`), path.join(mp3Dir, `${recording}.mp3`));
+// the recording: a tune of some seconds, made by our own tools, long enough
+// to pause and resume while it plays
+execFileSync(process.env.CHIMEWAV, [path.join(work, 'tune.wav'),
+  ...[523, 587, 659, 698, 784, 880, 988, 1047, 988, 880, 784, 698, 659, 587, 523, 440]]);
+execFileSync(path.join(binDir, 'wav2mp3'),
+  [path.join(work, 'tune.wav'), path.join(mp3Dir, `${recording}.mp3`), '22050', '1', '48'], { stdio: 'pipe' });
 
 let setCount = 0;
 // A published set made by the program's own generation code, in a folder of
@@ -62,7 +68,7 @@ const types = {
 const requests = []; // { path, range }
 const ruffleHead = '<script>window.RufflePlayer = { config: { autoplay: "on", '
   + 'unmuteOverlay: "hidden", splashScreen: false, publicPath: "/ruffle/", '
-  + 'warnOnUnsupportedContent: false, openUrlMode: "deny", preferredRenderer: "canvas" } };</script>'
+  + 'warnOnUnsupportedContent: false, openUrlMode: "allow", preferredRenderer: "canvas" } };</script>'
   + '<script src="/ruffle/ruffle.js"></script>';
 
 function serve(req, res) {
@@ -265,51 +271,162 @@ for (const player of players) {
 }
 
 // --- the Flash movies, run by Ruffle ----------------------------------------------
-// The movie's drawing of one button, as a screenshot of its area.
-const playArea = {
-  RoundButton: { x: 6, y: 6, width: 63, height: 63 },
-  SlimBar: { x: 8, y: 3, width: 26, height: 24 },
-  CompactPanel: { x: 50, y: 30, width: 40, height: 30 },
-};
-const pauseArea = {
-  RoundButton: { x: 78, y: 20, width: 34, height: 34 },
-  SlimBar: { x: 34, y: 3, width: 22, height: 24 },
-  CompactPanel: { x: 100, y: 30, width: 40, height: 30 },
+// Where each movie draws its parts (see its description in assets/SWF).
+const movieParts = {
+  RoundButton: {
+    play: { x: 6, y: 6, width: 63, height: 63 }, pause: { x: 78, y: 20, width: 34, height: 34 },
+    playAt: [37, 37], pauseAt: [95, 37], stopAt: [135, 37],
+    bar: { x0: 76, x1: 176, y: 61, colour: [0xe3, 0x64, 0x14] },
+    link: { at: [186, 37], colour: [0x0f, 0x4c, 0x5c] },
+  },
+  SlimBar: {
+    play: { x: 8, y: 3, width: 26, height: 24 }, pause: { x: 34, y: 3, width: 22, height: 24 },
+    playAt: [21, 15], pauseAt: [45, 15], stopAt: [68, 15],
+    bar: { x0: 84, x1: 188, y: 15, colour: [0xef, 0x23, 0x3c] },
+    link: { at: [150, 7], colour: [0xef, 0x23, 0x3c] },
+  },
+  CompactPanel: {
+    play: { x: 50, y: 30, width: 40, height: 30 }, pause: { x: 100, y: 30, width: 40, height: 30 },
+    playAt: [70, 45], pauseAt: [120, 45], stopAt: [170, 45],
+    bar: { x0: 50, x1: 190, y: 14, colour: [0x10, 0xb9, 0x81] },
+    link: { at: [150, 8], colour: [0x10, 0xb9, 0x81] },
+  },
 };
 
-async function ruffleShot(player, opts) {
-  const set = makeSet(player, opts);
+// Pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced).
+function decodePng(buf) {
+  let pos = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos);
+    const type = buf.toString('latin1', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      assert.equal(data[8], 8, 'an 8-bit screenshot');
+      channels = { 2: 3, 6: 4 }[data[9]];
+      assert.ok(channels && data[12] === 0, 'an RGB(A) screenshot, not interlaced');
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    }
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; i++) {
+      const x = raw[y * (stride + 1) + 1 + i];
+      const a = i >= channels ? out[y * stride + i - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + i] : 0;
+      const c = y > 0 && i >= channels ? out[(y - 1) * stride + i - channels] : 0;
+      let v;
+      if (filter === 0) v = x;
+      else if (filter === 1) v = x + a;
+      else if (filter === 2) v = x + b;
+      else if (filter === 3) v = x + ((a + b) >> 1);
+      else {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        v = x + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+      }
+      out[y * stride + i] = v & 0xff;
+    }
+  }
+  return { at: (x, y) => [...out.subarray(y * stride + x * channels, y * stride + x * channels + 3)] };
+}
+
+const near = (rgb, colour) => rgb.every((v, i) => Math.abs(v - colour[i]) < 40);
+
+async function movieImage(page) {
+  return decodePng(await page.screenshot({ clip: { x: 0, y: 0, width: 200, height: 75 } }));
+}
+// How far the progress bar is filled, in pixels.
+async function barWidth(page, bar) {
+  const img = await movieImage(page);
+  let n = 0;
+  for (let x = bar.x0; x < bar.x1; x++) n += near(img.at(x, bar.y), bar.colour) ? 1 : 0;
+  return n;
+}
+async function until(page, what, check, ms = 15000) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    if (await check()) return;
+    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// Opens a page with Ruffle loaded; with auto start the movie asks for its
+// parameter file and then for its sound.
+async function openMovie(dir, name) {
   const page = await newPage();
-  const mp3 = `${set.gen}/${published}.mp3`;
-  const txt = `${set.gen}/${published}.txt`;
-  await page.goto(`${base}${set.gen}/${published}.htm?ruffle=1`);
-  // Ruffle takes the object in place of the HTML player
+  const txt = `${dir}/${name}.txt`;
+  const mp3 = `${dir}/${name}.mp3`;
+  await page.goto(`${base}${dir}/${name}.htm?ruffle=1`);
   await page.waitForSelector('ruffle-object, ruffle-embed', { timeout: 15000 });
-  // auto start: the movie asks for the sound once it has read its parameters
-  const deadline = Date.now() + 20000;
-  while (!requests.some((r) => r.path === mp3) && Date.now() < deadline) await page.waitForTimeout(100);
+  await until(page, `a request for ${mp3}`, () => requests.some((r) => r.path === mp3), 20000);
   const firstTxt = requests.findIndex((r) => r.path === txt);
   const firstMp3 = requests.findIndex((r) => r.path === mp3);
-  await page.waitForTimeout(400);
-  const play = await page.screenshot({ clip: playArea[player] });
-  const pause = await page.screenshot({ clip: pauseArea[player] });
-  const movieSound = requests.some((r) => r.path === mp3 && !r.range);
-  await page.close();
-  return { firstTxt, firstMp3, play, pause, movieSound, errors: page.errors };
+  assert.ok(firstTxt >= 0, 'the parameter file was requested');
+  assert.ok(firstMp3 > firstTxt, 'the sound was requested after the parameters');
+  // the HTML player asks with a range; the movie fetches the file whole
+  assert.ok(requests.some((r) => r.path === mp3 && !r.range), 'the movie itself fetched the sound');
+  await page.waitForTimeout(300);
+  return page;
 }
 
 for (const player of players) {
-  test(`${player}: the Flash movie reads its parameters and streams its sound`, async () => {
-    assert.ok(playArea[player], `no button areas known for ${player}`);
-    const withPlay = await ruffleShot(player, { autostart: 1, playbtn: 1, pausebtn: 1, stopbtn: 1 });
-    const without = await ruffleShot(player, { autostart: 1, playbtn: 0, pausebtn: 1, stopbtn: 1 });
-    for (const run of [withPlay, without]) {
-      assert.ok(run.firstTxt >= 0, 'the parameter file was requested');
-      assert.ok(run.firstMp3 > run.firstTxt, 'the sound was requested after the parameters');
-      assert.ok(run.movieSound, 'the movie itself fetched the sound');
-      assert.deepEqual(run.errors, []);
-    }
-    assert.notDeepEqual(withPlay.play, without.play, 'playbtn=0 removes the Play button');
-    assert.deepEqual(withPlay.pause, without.pause, 'the Pause button is drawn alike in both');
+  test(`${player}: the Flash movie reads its parameters, streams, pauses, rewinds and links`, async () => {
+    const parts = movieParts[player];
+    assert.ok(parts, `no drawing areas known for ${player}`);
+    const click = (page, [x, y]) => page.mouse.click(x, y);
+
+    // the published page: every button, auto start, the long recording
+    const set = makeSet(player, { autostart: 1, playbtn: 1, pausebtn: 1, stopbtn: 1 });
+    const page = await openMovie(set.gen, published);
+    const withPlay = await page.screenshot({ clip: parts.play });
+    const pauseDrawn = await page.screenshot({ clip: parts.pause });
+    await until(page, 'the progress bar', async () => (await barWidth(page, parts.bar)) > 0);
+    await click(page, parts.pauseAt);
+    await page.waitForTimeout(300);
+    const held = await barWidth(page, parts.bar);
+    await page.waitForTimeout(700);
+    assert.equal(await barWidth(page, parts.bar), held, 'Pause holds the position');
+    assert.ok(held > 0);
+    await click(page, parts.playAt);
+    await until(page, 'Play to resume', async () => (await barWidth(page, parts.bar)) > held);
+    await click(page, parts.stopAt);
+    await page.waitForTimeout(300);
+    assert.equal(await barWidth(page, parts.bar), 0, 'Stop rewinds');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+
+    // the sample beside the players: no Play button, and at the end the link
+    // to our site with the reseller's identifier
+    const sample = makeSet(player, {
+      autostart: 1, playbtn: 0, pausebtn: 1, stopbtn: 1, reseller: 1, affiliate: 'abc d',
+    });
+    const page2 = await openMovie(sample.swf, player);
+    assert.notDeepEqual(await page2.screenshot({ clip: parts.play }), withPlay,
+      'playbtn=0 leaves the Play button out');
+    assert.deepEqual(await page2.screenshot({ clip: parts.pause }), pauseDrawn,
+      'the Pause button is drawn alike in both');
+    await until(page2, 'the end-of-play link',
+      async () => near((await movieImage(page2)).at(...parts.link.at), parts.link.colour));
+    const [request] = await Promise.all([
+      context.waitForEvent('request', { predicate: (r) => r.url().includes('murmelo'), timeout: 10000 }),
+      click(page2, parts.link.at),
+    ]);
+    assert.equal(request.url(), 'http://www.murmelo.net/?aff=abc%20d');
+    assert.deepEqual(page2.errors, []);
+    await page2.close();
   });
 }
