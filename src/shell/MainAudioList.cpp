@@ -142,7 +142,7 @@ void TMainForm1::ImportFiles() {
     const QFileInfoList entries =
         dir.entryInfoList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& fi : entries)
-        FilesList->addItem(fi.completeBaseName());
+        AddSortedEntry(FilesList, fi.completeBaseName());
     if (State.SelectAfterImport) {
         State.SelectAfterImport = false;
         const auto found = FilesList->findItems(State.ImportedName, Qt::MatchExactly);
@@ -205,9 +205,44 @@ void TMainForm1::DeleteMP3() {
     SetUploadOk(false);
 }
 
+namespace {
+
+// The MPEG reader gives up on a file too short for its tag checks without
+// looking for audio. Such a file that reads fine is still judged by its
+// bytes: true when it could not be read, or holds a frame followed by another.
+bool ShortFileMayBeMpeg(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    if (file.size() >= TID3v1::TagSize)
+        return true; // long enough for the reader: its failure was a read error
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return true;
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const int count = int(bytes.size());
+    for (int pos = 0; pos + 4 <= count; ++pos) {
+        if (!TMPEGaudio::IsFrameHeader(b + pos))
+            continue;
+        TMPEGaudio::FrameData frame;
+        TMPEGaudio::DecodeHeader(b + pos, frame);
+        const int next = pos + TMPEGaudio::FrameLength(frame);
+        if (next + 4 <= count && TMPEGaudio::IsFrameHeader(b + next))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TMainForm1::CheckMp3File(const QString& fileName) {
     TMPEGaudio reader;
-    if (reader.ScanFile(fileName) && !reader.IsValid()) {
+    const bool scanned = reader.ScanFile(fileName);
+    // A file the reader could not read at all is let through (its copy
+    // reports its own failure); one it read without finding audio is not.
+    const bool refuse =
+        scanned ? !reader.IsValid() : !reader.Frame().Found && !ShortFileMayBeMpeg(fileName);
+    if (refuse) {
         ShowMessage(QStringLiteral("\r") + Msg("MainMp3HeaderError"), int(TMsgDlgType::mtError),
                     mbOK);
         return false;
@@ -258,8 +293,11 @@ void TMainForm1::ImportBtnClick() {
         if (!copy)
             continue;
         QString why;
-        if (QFileInfo(file).canonicalFilePath() != QFileInfo(target).canonicalFilePath() &&
-            !ReplaceCopy(file, target, &why)) {
+        // a file chosen from the MP3 folder itself is already in place
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        const bool inPlace =
+            !canonical.isEmpty() && canonical == QFileInfo(target).canonicalFilePath();
+        if (!inPlace && !ReplaceCopy(file, target, &why)) {
             // A copy that did not happen must not pass for an import.
             ShowMessage(QStringLiteral("%1 could not be copied into the MP3 folder: %2")
                             .arg(QDir::toNativeSeparators(file), why),

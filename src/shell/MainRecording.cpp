@@ -171,7 +171,7 @@ void TMainForm1::imgStopClick() {
         }
         QFile::remove(State.TempWavName);
         const QString base = QFileInfo(State.RecFileName).completeBaseName();
-        FilesList->addItem(base);
+        AddSortedEntry(FilesList, base);
         const auto found = FilesList->findItems(base, Qt::MatchExactly);
         if (!found.isEmpty())
             FilesList->setCurrentItem(found.first());

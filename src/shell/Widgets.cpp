@@ -3,6 +3,7 @@
 #include "platform/Art.h"
 
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -84,4 +85,16 @@ void TEffectLabel::paintEvent(QPaintEvent*) {
         p.setPen(dark);
         p.drawText(r, alignment(), this->text());
     }
+}
+
+bool TSortedListItem::operator<(const QListWidgetItem& other) const {
+    const int blind = text().compare(other.text(), Qt::CaseInsensitive);
+    // names differing only in case keep one stable order
+    return blind != 0 ? blind < 0 : text() < other.text();
+}
+
+QListWidgetItem* AddSortedEntry(QListWidget* list, const QString& text) {
+    auto* item = new TSortedListItem(text);
+    list->addItem(item);
+    return item;
 }

@@ -4,6 +4,7 @@
 // or sunken 3D text style.
 
 #include <QLabel>
+#include <QListWidgetItem>
 
 class TImageButton : public QLabel {
     Q_OBJECT
@@ -46,3 +47,14 @@ class TEffectLabel : public QLabel {
   private:
     Style Effect = tdExtrude;
 };
+
+// An entry of a sorted list box: ordered without regard to letter case, as
+// users read a list of names ("apple" before "Zoo").
+class TSortedListItem : public QListWidgetItem {
+  public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override;
+};
+
+// Adds `text` to a sorted list box in its case-blind place.
+QListWidgetItem* AddSortedEntry(QListWidget* list, const QString& text);

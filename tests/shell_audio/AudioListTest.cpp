@@ -95,12 +95,13 @@ class Step1Test : public WindowTest {
 };
 
 TEST_F(Step1Test, ListsMp3FilesWithoutExtensionSorted) {
-    for (const char* name :
-         {"b.mp3", "A.MP3", "c.mp3.mp3", ".hidden.mp3", "note.wav", "MRL_TMP.WAV"})
+    for (const char* name : {"b.mp3", "Zoo.mp3", "A.MP3", "apple.mp3", "c.mp3.mp3", ".hidden.mp3",
+                             "note.wav", "MRL_TMP.WAV"})
         Touch(Mp3Dir() + name);
     QDir().mkpath(Mp3Dir() + "folder.mp3");
     Open();
-    EXPECT_EQ(Entries(), (QStringList{".hidden", "A", "b", "c.mp3"}));
+    // letter case does not order the list
+    EXPECT_EQ(Entries(), (QStringList{".hidden", "A", "apple", "b", "c.mp3", "Zoo"}));
     EXPECT_EQ(Selected(), "");
     EXPECT_EQ(Main->State.TempWavName, Mp3Dir() + "MRL_TMP.WAV");
 }
@@ -189,23 +190,42 @@ TEST_F(Step1Test, DeleteAsksFirstAndRemovesOnlyWhatWasDeleted) {
 TEST_F(Step1Test, ImportValidatesCopiesAndSelectsTheLastCopied) {
     CopyTone(Source->path() + "/one.mp3");
     Touch(Source->path() + "/fake.mp3", QByteArray(8000, 'q'));
+    // too short for the reader's tag checks, but read fine: no MP3 either
+    Touch(Source->path() + "/note.mp3", "hello world");
+    Touch(Source->path() + "/empty.mp3", "");
     CopyTone(Source->path() + "/two.mp3");
     Open();
     Main->State.ImportPath = "/somewhere/";
-    Responder.FileAnswers.push_back(
-        {Source->path() + "/one.mp3", Source->path() + "/fake.mp3", Source->path() + "/two.mp3"});
+    Responder.FileAnswers.push_back({Source->path() + "/one.mp3", Source->path() + "/fake.mp3",
+                                     Source->path() + "/note.mp3", Source->path() + "/empty.mp3",
+                                     Source->path() + "/two.mp3"});
     Main->ImportBtnClick();
     ASSERT_EQ(Responder.FileDialogs.size(), 1u);
     EXPECT_EQ(Responder.FileDialogs[0].Title, "Import .MP3 files");
     EXPECT_EQ(Responder.FileDialogs[0].InitialDir, "/somewhere/");
     EXPECT_TRUE(Responder.FileDialogs[0].MultiSelect);
-    ASSERT_EQ(Responder.Messages.size(), 1u);
-    EXPECT_EQ(Responder.Messages[0].Text, "\rSelected file in not mp3. Please select correct one!");
-    EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
+    ASSERT_EQ(Responder.Messages.size(), 3u);
+    for (const TMessageCall& m : Responder.Messages) {
+        EXPECT_EQ(m.Text, "\rSelected file in not mp3. Please select correct one!");
+        EXPECT_EQ(m.Kind, TMsgDlgType::mtError);
+    }
     EXPECT_EQ(Entries(), (QStringList{"one", "two"}));
     EXPECT_EQ(Selected(), "two");
     EXPECT_EQ(Main->State.ImportPath, Source->path() + "/");
-    EXPECT_FALSE(QFile::exists(Mp3Dir() + "fake.mp3"));
+    for (const char* refused : {"fake.mp3", "note.mp3", "empty.mp3"})
+        EXPECT_FALSE(QFile::exists(Mp3Dir() + refused)) << refused;
+}
+
+TEST_F(Step1Test, ImportLetsAnUnreadableFileThrough) {
+    // a chosen file that vanished cannot be read: it is not judged, and its
+    // copy reports the failure
+    Open();
+    Responder.FileAnswers.push_back({Source->path() + "/gone.mp3"});
+    Main->ImportBtnClick();
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_TRUE(Responder.Messages[0].Text.contains("could not be copied into the MP3 folder"))
+        << Responder.Messages[0].Text.toStdString();
+    EXPECT_TRUE(Entries().isEmpty());
 }
 
 TEST_F(Step1Test, ReplaceQuestionAnswers) {
