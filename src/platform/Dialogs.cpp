@@ -11,6 +11,7 @@
 
 namespace {
 TDialogResponder* g_responder = nullptr;
+QString g_title = QStringLiteral("Murmelo.NET");
 
 struct ButtonMap {
     TMsgDlgBtn Btn;
@@ -34,6 +35,13 @@ TDialogResponder* DialogResponder() {
     return g_responder;
 }
 
+void SetApplicationTitle(const QString& title) {
+    g_title = title;
+}
+QString ApplicationTitle() {
+    return g_title;
+}
+
 QString MessageKindCaption(TMsgDlgType kind) {
     switch (kind) {
     case TMsgDlgType::mtWarning:
@@ -47,7 +55,7 @@ QString MessageKindCaption(TMsgDlgType kind) {
     case TMsgDlgType::mtCustom:
         break;
     }
-    return QGuiApplication::applicationDisplayName();
+    return g_title;
 }
 
 int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y) {

@@ -71,6 +71,12 @@ class TDialogResponder {
 void SetDialogResponder(TDialogResponder* responder);
 TDialogResponder* DialogResponder();
 
+// The program's title (the catalogue's application title): the caption of a
+// custom box. Kept apart from Qt's display name, which the desktop would add
+// to every window's caption.
+void SetApplicationTitle(const QString& title);
+QString ApplicationTitle();
+
 // Caption of a box of the given kind ("Warning", "Error", ...).
 QString MessageKindCaption(TMsgDlgType kind);
 

@@ -414,7 +414,7 @@ void TMainForm1::LoadTexts() {
     auto caption = [](QLabel* l, const QString& text) { l->setText(LabelText(text)); };
     auto hint = [](QWidget* w, const QString& text) { w->setToolTip(DisplayText(text)); };
 
-    qApp->setApplicationDisplayName(T("ApplicationTitle"));
+    SetApplicationTitle(T("ApplicationTitle"));
     setWindowTitle(T("MainFormCaption"));
     // each navigation key is looked up once per button
     for (int i = 0; i < 6; ++i)

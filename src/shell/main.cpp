@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Murmelo"));
     app.setOrganizationName(QStringLiteral("Vantrel Software"));
+    // The desktop knows the program by its desktop file; a display name would
+    // be added to every caption ("Error — ...").
+    app.setDesktopFileName(QStringLiteral("murmelo"));
 
     TMainForm1* main = ExecuteApplication();
     // The keeper puts the window where it was left; a first run centres it.

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -111,6 +112,18 @@ TEST_F(MainWindowTest, CatalogueRewordsEveryNavigationButtonAndJoinsParts) {
     // hint parts are two carriage returns apart: a blank line between them
     EXPECT_TRUE(Main->imgHelp[1]->toolTip().contains("here.\n\nWe recommend"));
     EXPECT_EQ(Main->LMDLabel12->text(), "Generate & Preview");
+}
+
+TEST_F(MainWindowTest, ApplicationTitleStaysOutOfOtherWindowsCaptions) {
+    WriteCatalogue("[Strings]\nApplicationTitle=Decoy Title\n");
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    Open();
+    EXPECT_EQ(ApplicationTitle(), "Decoy Title");
+    EXPECT_EQ(MessageKindCaption(TMsgDlgType::mtCustom), "Decoy Title");
+    EXPECT_EQ(MessageKindCaption(TMsgDlgType::mtError), "Error");
+    // a display name would make the desktop caption every box "Error — Decoy Title"
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), displayName);
+    SetApplicationTitle("Murmelo.NET");
 }
 
 TEST_F(MainWindowTest, NextGuardsShowTheirMessageAtTheStandardPosition) {
