@@ -224,6 +224,14 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"Strings", "MainHelpLink", "http://www.murmelo.net/mrl/help/", "TMainForm1"},
         {"Strings", "MainMp3HeaderError", "Selected file in not mp3. Please select correct one!",
          "TMainForm1"},
+        {"Strings", "MainSettingsNotSavedDlg", "Your settings could not be saved to %1.",
+         "TMainForm1"},
+        {"Strings", "MainSettingsForeignDlg",
+         "The settings file %1 is not one this program can read. It is left as it is: your "
+         "settings are not taken from it, and changes will not be saved to it.",
+         "TMainForm1"},
+        {"Strings", "MainImportCopyFailedDlg", "%1 could not be copied into the MP3 folder: %2",
+         "TMainForm1"},
         // TFTPSendForm
         {"FTPUploadForm", "UploadFilesLbl", "Uploading Files", "TFTPSendForm"},
         {"FTPUploadForm", "FormCpt", "FTP Upload", "TFTPSendForm"},

@@ -299,8 +299,7 @@ void TMainForm1::ImportBtnClick() {
             !canonical.isEmpty() && canonical == QFileInfo(target).canonicalFilePath();
         if (!inPlace && !ReplaceCopy(file, target, &why)) {
             // A copy that did not happen must not pass for an import.
-            ShowMessage(QStringLiteral("%1 could not be copied into the MP3 folder: %2")
-                            .arg(QDir::toNativeSeparators(file), why),
+            ShowMessage(Msg("MainImportCopyFailedDlg").arg(QDir::toNativeSeparators(file), why),
                         int(TMsgDlgType::mtError), mbOK);
         }
         State.SelectAfterImport = true;

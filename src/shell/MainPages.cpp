@@ -566,6 +566,10 @@ void TMainForm1::LoadTexts() {
         "MainFormFilesCopyDlg",
         "MainHelpLink",
         "MainMp3HeaderError",
+        // the program's own messages beyond the designed ones
+        "MainSettingsNotSavedDlg",
+        "MainSettingsForeignDlg",
+        "MainImportCopyFailedDlg",
     };
     for (const char* key : kMessages)
         Messages.insert(QString::fromLatin1(key), T(key));

@@ -115,6 +115,7 @@ void TMainForm1::FormCreate() {
     // First run: no saved placement is applied, the window opens centred.
     if (!INIState().KeyExists())
         FormStateEnabled = false;
+    SettingsForeign = INIState().Foreign();
     LoadTexts();
     State.Playing = false;
     State.SelectAfterImport = false;
@@ -183,6 +184,11 @@ void TMainForm1::FormShow() {
     }
     if (CloseSplash)
         CloseSplash();
+    // A settings file that is not ours is left as it is; say so once.
+    if (SettingsForeign)
+        ShowMessage(
+            Msg("MainSettingsForeignDlg").arg(QDir::toNativeSeparators(INIState().FilePath())),
+            int(TMsgDlgType::mtWarning), mbOK);
 }
 
 void TMainForm1::FormActivate() {
@@ -215,11 +221,11 @@ bool TMainForm1::FormClose() {
     const QString text = Msg("MainFormCloseDlg0") + "\n\r" + Msg("MainFormCloseDlg1");
     if (ShowMessage(text, int(TMsgDlgType::mtConfirmation), mbOK | mbCancel) != mrOk)
         return false;
-    if (!SaveSettings(INIState(), State, isMaximized()))
-        MessageDlgPos(QStringLiteral("Your settings could not be saved to %1.")
-                          .arg(QDir::toNativeSeparators(TSettingsStore::DefaultFilePath())),
-                      TMsgDlgType::mtError, mbOK, StandardMessagePos(this, kMainMessageOffset).x(),
-                      StandardMessagePos(this, kMainMessageOffset).y());
+    // (a foreign settings file was reported at start and is left alone)
+    if (!SaveSettings(INIState(), State, isMaximized()) && !SettingsForeign)
+        ShowMessage(
+            Msg("MainSettingsNotSavedDlg").arg(QDir::toNativeSeparators(INIState().FilePath())),
+            int(TMsgDlgType::mtError), mbOK);
     State.PageLines.clear();
     State.CodeLines.clear();
     State.EmailLines.clear();

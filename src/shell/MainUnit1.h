@@ -300,4 +300,6 @@ class TMainForm1 : public QWidget {
     QHash<QString, QString> Messages; // message texts, read once at creation
     bool ShownOnce = false;
     bool Closing = false;
+    // the settings file is not a store of ours: reported at show, never written
+    bool SettingsForeign = false;
 };

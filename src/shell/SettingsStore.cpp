@@ -62,6 +62,11 @@ bool ParseQuoted(const QString& line, qsizetype& pos, QString& out) {
         }
         if (++pos >= line.size())
             return false;
+        // a backslash that starts no escape is itself (hand-written paths)
+        auto literal = [&] {
+            out += u'\\';
+            --pos;
+        };
         switch (line[pos].unicode()) {
         case u'\\':
             out += u'\\';
@@ -79,21 +84,24 @@ bool ParseQuoted(const QString& line, qsizetype& pos, QString& out) {
             out += u'\t';
             break;
         case u'u': {
-            if (pos + 4 >= line.size())
-                return false;
             int v = 0;
-            for (int i = 1; i <= 4; ++i) {
+            bool hex = pos + 4 < line.size();
+            for (int i = 1; hex && i <= 4; ++i) {
                 const int d = HexDigit(line[pos + i]);
-                if (d < 0)
-                    return false;
+                hex = d >= 0;
                 v = v * 16 + d;
+            }
+            if (!hex) {
+                literal();
+                break;
             }
             out += QChar(char16_t(v));
             pos += 4;
             break;
         }
         default:
-            return false;
+            literal();
+            break;
         }
     }
     return false; // no closing quote
@@ -210,9 +218,25 @@ bool ParseValueLine(const QString& line, QString& name, QString& text) {
     ++pos;
     while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t'))
         ++pos;
+    if (pos < line.size() && line[pos] != u'"') {
+        // typed by hand without quotes: the rest of the line as it stands
+        text = line.mid(pos).trimmed();
+        return true;
+    }
     if (!ParseQuoted(line, pos, text))
         return false;
     return pos == line.size();
+}
+
+void AppendValueLine(QString& out, const TStoreValue& v) {
+    if (v.Kept || !v.Line.isNull()) {
+        out += v.Line;
+    } else {
+        AppendQuoted(out, v.Name);
+        out += u'=';
+        AppendQuoted(out, v.Text);
+    }
+    out += u'\n';
 }
 
 void FormatKey(QString& out, const TStoreKey& key, QStringList& path) {
@@ -227,12 +251,10 @@ void FormatKey(QString& out, const TStoreKey& key, QStringList& path) {
             AppendQuoted(out, path[i]);
     }
     out += QLatin1String("]\n");
-    for (const auto& [name, text] : key.Values) {
-        AppendQuoted(out, name);
-        out += u'=';
-        AppendQuoted(out, text);
-        out += u'\n';
-    }
+    for (const TStoreValue& v : key.Values)
+        AppendValueLine(out, v);
+    for (const QString& line : key.Trailing)
+        out += line + u'\n';
     out += u'\n';
     for (const TStoreKey& sub : key.Subkeys)
         FormatKey(out, sub, path);
@@ -278,49 +300,97 @@ bool TStoreKey::Remove(const QString& name) {
 }
 
 const QString* TStoreKey::Value(const QString& name) const {
-    for (const auto& v : Values)
-        if (SameName(v.first, name))
-            return &v.second;
+    for (const TStoreValue& v : Values)
+        if (!v.Kept && SameName(v.Name, name))
+            return &v.Text;
     return nullptr;
 }
 
 void TStoreKey::SetValue(const QString& name, const QString& text) {
     // an existing value keeps the spelling it was created with
-    for (auto& v : Values) {
-        if (SameName(v.first, name)) {
-            v.second = text;
+    for (TStoreValue& v : Values) {
+        if (!v.Kept && SameName(v.Name, name)) {
+            if (v.Text != text) {
+                v.Text = text;
+                v.Line = QString(); // changed: written in the store's own form
+            }
             return;
         }
     }
-    Values.append({name, text});
+    Values.append({name, text, QString(), false});
+}
+
+namespace {
+
+QString WithoutBom(const QByteArray& bytes) {
+    QString all = QString::fromUtf8(bytes);
+    if (all.startsWith(QChar(0xFEFF)))
+        all.remove(0, 1);
+    return all;
+}
+
+} // namespace
+
+bool IsStoreText(const QByteArray& bytes) {
+    const QString all = WithoutBom(bytes);
+    for (QStringView raw : QStringView(all).split(u'\n')) {
+        const QStringView line = raw.trimmed();
+        if (!line.isEmpty())
+            return line == QLatin1String(kHeader);
+    }
+    return true;
 }
 
 TStoreKey ParseStoreText(const QByteArray& bytes, bool* damaged) {
     TStoreKey top;
     bool bad = false;
-    QString all = QString::fromUtf8(bytes);
-    if (all.startsWith(QChar(0xFEFF)))
-        all.remove(0, 1);
-    TStoreKey* current = nullptr;
+    const QString all = WithoutBom(bytes);
+    // where lines go: the key opened last; lines before any key and lines
+    // under a broken key line stay where they are, in the key before them
+    TStoreKey* current = &top;
+    bool valuesAllowed = true; // lines before any key are kept among top's values
     QStringList path;
     QString name, text;
+    auto keep = [&](QStringView raw) {
+        QString line = raw.toString();
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (valuesAllowed)
+            current->Values.append({QString(), QString(), line, true});
+        else
+            current->Trailing.append(line);
+    };
     for (QStringView raw : QStringView(all).split(u'\n')) {
         const QString line = raw.trimmed().toString();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#') || line == kHeader)
+        if (line.isEmpty() || line == kHeader)
             continue;
+        if (line.startsWith(u';') || line.startsWith(u'#')) {
+            keep(raw);
+            continue;
+        }
         if (line.startsWith(u'[')) {
             if (ParseKeyLine(line, path)) {
                 current = &top;
                 for (const QString& comp : path)
                     current = &current->FindOrAdd(comp);
+                valuesAllowed = true;
             } else {
                 // values under a broken key line must not land in the key before it
-                current = nullptr;
+                valuesAllowed = false;
+                keep(raw);
                 bad = true;
             }
-        } else if (current && ParseValueLine(line, name, text)) {
-            current->SetValue(name, text);
+        } else if (valuesAllowed && current != &top && ParseValueLine(line, name, text)) {
+            // a repeated value: the last one counts, the earlier line stays
+            for (TStoreValue& v : current->Values)
+                if (!v.Kept && SameName(v.Name, name))
+                    v.Kept = true;
+            QString kept = raw.toString();
+            if (kept.endsWith(u'\r'))
+                kept.chop(1);
+            current->Values.append({name, text, kept, false});
         } else {
+            keep(raw);
             bad = true;
         }
     }
@@ -331,6 +401,12 @@ TStoreKey ParseStoreText(const QByteArray& bytes, bool* damaged) {
 
 QByteArray FormatStoreText(const TStoreKey& top) {
     QString out = QLatin1String(kHeader) + QLatin1String("\n\n");
+    for (const TStoreValue& v : top.Values)
+        AppendValueLine(out, v);
+    for (const QString& line : top.Trailing)
+        out += line + u'\n';
+    if (!top.Values.isEmpty() || !top.Trailing.isEmpty())
+        out += u'\n';
     QStringList path;
     for (const TStoreKey& k : top.Subkeys)
         FormatKey(out, k, path);
@@ -375,6 +451,8 @@ TSettingsStore::LoadResult TSettingsStore::Load(TStoreKey& top) const {
     }
     if (f.error() != QFileDevice::NoError || bytes.size() > kMaxFileSize)
         return LoadResult::Unreadable;
+    if (!IsStoreText(bytes))
+        return LoadResult::Foreign;
     top = ParseStoreText(bytes);
     return LoadResult::Ok;
 }
@@ -454,6 +532,11 @@ bool TSettingsStore::KeyExists() const {
     return FindSection(top, {}) != nullptr;
 }
 
+bool TSettingsStore::Foreign() const {
+    TStoreKey top;
+    return Load(top) == LoadResult::Foreign;
+}
+
 bool TSettingsStore::ParseInteger(const QString& text, int& out) {
     const QString t = text.trimmed();
     qsizetype i = 0;
@@ -508,8 +591,9 @@ QStringList TSettingsStore::ValueNames(const QString& section) const {
     Load(top);
     QStringList names;
     if (const TStoreKey* k = FindSection(top, section))
-        for (const auto& v : k->Values)
-            names.append(v.first);
+        for (const TStoreValue& v : k->Values)
+            if (!v.Kept)
+                names.append(v.Name);
     return names;
 }
 
@@ -518,7 +602,8 @@ bool TSettingsStore::WriteString(const QString& section, const QString& name,
     TStoreKey top;
     // A file that exists but cannot be read must not be replaced by one that
     // holds only this value: every other setting would be lost.
-    if (Load(top) == LoadResult::Unreadable)
+    const LoadResult r = Load(top);
+    if (r == LoadResult::Unreadable || r == LoadResult::Foreign)
         return false;
     MakeSection(top, section).SetValue(name, value);
     return Save(top);
@@ -539,7 +624,7 @@ bool TSettingsStore::EraseSection(const QString& section) {
     const LoadResult r = Load(top);
     if (r == LoadResult::Missing)
         return true;
-    if (r == LoadResult::Unreadable)
+    if (r == LoadResult::Unreadable || r == LoadResult::Foreign)
         return false;
     TStoreKey* k = &top;
     for (const QString& comp : m_root) {

@@ -27,11 +27,17 @@
 // - A line "name"="text" is a value of the key opened last; both sides are
 //   quoted and escaped.
 // - Escapes inside quotes: \\ \" \n \r \t and \uXXXX (four hex digits, one
-//   UTF-16 unit) for every other character that is not printable.
-// - Empty lines, lines starting with ";" or "#", and the header line are
-//   skipped. A line that does not parse is skipped too, so a damaged file
-//   loses only its damaged lines; a value line before any good key line is
-//   dropped. Keys and values are merged case-blind; the last value wins.
+//   UTF-16 unit) for every other character that is not printable. A
+//   backslash that starts none of these is the text it is (a hand-written
+//   path "C:\Music" reads as typed).
+// - A value written without quotes ("HZ"=44100) reads as the text after "=".
+// - Empty lines and the header line are skipped. Every other line the reader
+//   does not understand (comments, damage, values under a broken key line) is
+//   kept verbatim in its key and place through every rewrite, so nothing a
+//   user typed is lost; a value keeps its line as written until the program
+//   changes it. Keys and values are merged case-blind; the last value wins.
+// - A file whose first line is not the header is not ours: it reads as empty
+//   and is never replaced (see Foreign()).
 // - Subkeys are kept sorted case-blind (the order a registry lists them);
 //   values keep the order in which they were first written.
 
@@ -42,11 +48,23 @@
 #include <utility>
 #include <vector>
 
+// A value of a key, or a line of it the reader did not understand.
+struct TStoreValue {
+    QString Name;
+    QString Text;
+    QString Line;      // as read; written back as long as the value is unchanged
+    bool Kept = false; // a line kept verbatim, not a value
+};
+
 // One key of the store's tree, as parsed from or written to the file.
 struct TStoreKey {
     QString Name;
-    QList<std::pair<QString, QString>> Values; // name, text; in write order
-    std::vector<TStoreKey> Subkeys;            // sorted case-blind by Name
+    QList<TStoreValue> Values; // in write order, kept lines in their places
+    // A broken key line met inside this key and the lines under it, up to the
+    // next good key line: always written after the values, so a value added
+    // later never ends up under the broken line.
+    QStringList Trailing;
+    std::vector<TStoreKey> Subkeys; // sorted case-blind by Name
 
     const TStoreKey* Find(const QString& name) const;
     TStoreKey* Find(const QString& name);
@@ -57,8 +75,11 @@ struct TStoreKey {
 };
 
 // Reader and writer of the file format above. The reader never fails: what
-// it cannot parse it skips, and sets *damaged when it skipped anything.
+// it cannot parse it keeps as lines, and sets *damaged when there were any.
 TStoreKey ParseStoreText(const QByteArray& bytes, bool* damaged = nullptr);
+// The text starts with the header line (blank lines and a byte order mark
+// before it allowed), or holds nothing but blanks.
+bool IsStoreText(const QByteArray& bytes);
 QByteArray FormatStoreText(const TStoreKey& top);
 
 class TSettingsStore {
@@ -83,6 +104,9 @@ class TSettingsStore {
     // The root key of this store exists (for the default root: the product
     // key exists, which is false before the first run has saved anything).
     bool KeyExists() const;
+    // A file is at the store's place that is not a settings store (its first
+    // line is not the header). It reads as empty and no write replaces it.
+    bool Foreign() const;
 
     QString ReadString(const QString& section, const QString& name, const QString& def) const;
     int ReadInteger(const QString& section, const QString& name, int def) const;
@@ -107,7 +131,7 @@ class TSettingsStore {
     static bool ParseInteger(const QString& text, int& out);
 
   private:
-    enum class LoadResult { Ok, Missing, Unreadable };
+    enum class LoadResult { Ok, Missing, Unreadable, Foreign };
     LoadResult Load(TStoreKey& top) const;
     bool Save(const TStoreKey& top) const;
     const TStoreKey* FindSection(const TStoreKey& top, const QString& section) const;

@@ -191,51 +191,129 @@ TEST_F(SettingsStoreTest, SubSectionsAreListedInRegistryOrder) {
               (QStringList{"Alpha", "alpha2", "beta", "Current Settings", "gamma"}));
 }
 
-TEST_F(SettingsStoreTest, DamagedLinesAreSkippedAndTheRestIsKept) {
+TEST_F(SettingsStoreTest, LinesItCannotReadAreKeptInTheirPlaceThroughEveryWrite) {
     static const char text[] =
         "Murmelo Settings Store 1\r\n"
+        "; my notes before any key\n"
         "[Software\\Vantrel Software\\Murmelo.net\\Settings]\r\n"
         "\"FTP\"=\"good\"\r\n"
         "\"User\"=\"unterminated\r\n"
-        "\"Pass\"=\"bad \\q escape\"\n"
-        "\"Folder\"=\"short \\u12\"\n"
         "\"URL\"=\"x\" trailing junk\n"
         "garbage line\n"
+        "\"FTP\"=\"better\"\n" // repeated: the last one counts
         "\x00\x01\xff\xfe binary\n"
         "[Software\\Vantrel Software\\Murmelo.net\\Defaults\n" // broken key line
         "\"HZ\"=\"11025\"\n"                                   // must not land in Settings
         "[Software\\\\Murmelo.net]\n"
         "[Software\\Vantrel Software\\Murmelo.net\\Alerts]\n"
         "  \"Upload Complete\" = \"0\"  \n"
+        "# switched off by hand\n"
         "\"FTP Settings\"=\"0"; // cut off mid-line
-    PutFile(QByteArray(text, sizeof(text) - 1));
+    const QByteArray bytes(text, sizeof(text) - 1);
+    PutFile(bytes);
     TSettingsStore store(Path());
     EXPECT_TRUE(store.KeyExists());
-    EXPECT_EQ(store.ReadString(S, "FTP", {}), "good");
-    for (const char* n : {"User", "Pass", "Folder", "URL", "HZ"})
+    EXPECT_FALSE(store.Foreign());
+    EXPECT_EQ(store.ReadString(S, "FTP", {}), "better");
+    for (const char* n : {"User", "URL", "HZ"})
         EXPECT_EQ(store.ReadString(S, n, "dflt"), "dflt") << n;
+    EXPECT_EQ(store.ValueNames(S), QStringList{"FTP"});
     EXPECT_EQ(store.ReadInteger("Defaults", "HZ", 22050), 22050);
     EXPECT_FALSE(store.ReadBool("Alerts", "Upload Complete", true));
     EXPECT_TRUE(store.ReadBool("Alerts", "FTP Settings", true));
 
-    // a write over it keeps the good values and leaves a clean file
+    // writes keep every line they did not change, in its key and order
     ASSERT_TRUE(store.WriteString(S, "User", "me"));
-    bool damaged = true;
-    ParseStoreText(FileBytes(), &damaged);
-    EXPECT_FALSE(damaged);
-    EXPECT_EQ(store.ReadString(S, "FTP", {}), "good");
-    EXPECT_FALSE(store.ReadBool("Alerts", "Upload Complete", true));
+    ASSERT_TRUE(store.WriteBool("Alerts", "Upload Complete", false));
+    ASSERT_TRUE(store.WriteString("Added", "X", "1"));
+    const QByteArray after = FileBytes();
+    EXPECT_TRUE(after.contains("Murmelo Settings Store 1\n\n; my notes before any key\n\n["))
+        << after.constData();
+    // the added value goes before the lines under the broken key line
+    static const char settings[] = "[Software\\Vantrel Software\\Murmelo.net\\Settings]\n"
+                                   "\"FTP\"=\"good\"\n"
+                                   "\"User\"=\"unterminated\n"
+                                   "\"URL\"=\"x\" trailing junk\n"
+                                   "garbage line\n"
+                                   "\"FTP\"=\"better\"\n"
+                                   "\x00\x01\xef\xbf\xbd\xef\xbf\xbd binary\n"
+                                   "\"User\"=\"me\"\n"
+                                   "[Software\\Vantrel Software\\Murmelo.net\\Defaults\n"
+                                   "\"HZ\"=\"11025\"\n"
+                                   "[Software\\\\Murmelo.net]\n\n";
+    EXPECT_TRUE(after.contains(QByteArray(settings, sizeof settings - 1))) << after.constData();
+    EXPECT_TRUE(after.contains("[Software\\Vantrel Software\\Murmelo.net\\Alerts]\n"
+                               "  \"Upload Complete\" = \"0\"  \n"
+                               "# switched off by hand\n"
+                               "\"FTP Settings\"=\"0\n"))
+        << after.constData();
+    EXPECT_EQ(store.ReadString(S, "FTP", {}), "better");
+    EXPECT_EQ(store.ReadString(S, "User", {}), "me");
+    // a second round changes nothing more
+    ASSERT_TRUE(store.WriteString(S, "User", "me"));
+    EXPECT_EQ(FileBytes(), after);
 }
 
-TEST_F(SettingsStoreTest, AFileThatIsNotAStoreReadsAsDefaults) {
+TEST_F(SettingsStoreTest, HandWrittenValuesAreReadAsTypedAndSurviveWrites) {
+    PutFile("Murmelo Settings Store 1\n"
+            "[Software\\Vantrel Software\\Murmelo.net\\Defaults]\n"
+            "\"HZ\"=44100\n"
+            "\"Channels\" = 2 \n"
+            "\"MP3Path\"=\"C:\\Users\\me\\Music\\MP3s\"\n"
+            "\"MRLPath\"=\"\\\\server\\share\\u12 and \\q\"\n");
+    TSettingsStore store(Path());
+    struct Case {
+        const char* Name;
+        const char* Expected;
+    } cases[] = {
+        {"HZ", "44100"},
+        {"Channels", "2"},
+        {"MP3Path", "C:\\Users\\me\\Music\\MP3s"},
+        {"MRLPath", "\\server\\share\\u12 and \\q"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(store.ReadString("Defaults", c.Name, "none"), c.Expected) << c.Name;
+    EXPECT_EQ(store.ReadInteger("Defaults", "HZ", 22050), 44100);
+    const QByteArray before = FileBytes();
+    ASSERT_TRUE(store.WriteString(S, "HZ", "11025"));
+    EXPECT_TRUE(FileBytes().contains(before.mid(before.indexOf('['))))
+        << "the hand-written key comes back as typed";
+    for (const Case& c : cases)
+        EXPECT_EQ(store.ReadString("Defaults", c.Name, "none"), c.Expected) << c.Name;
+    // a value the program changes is written in the store's own form
+    ASSERT_TRUE(store.WriteString("Defaults", "MP3Path", "D:\\new"));
+    EXPECT_TRUE(FileBytes().contains("\"MP3Path\"=\"D:\\\\new\"\n"));
+    EXPECT_EQ(store.ReadString("Defaults", "MP3Path", {}), "D:\\new");
+}
+
+TEST_F(SettingsStoreTest, AFileThatIsNotAStoreIsReadAsEmptyAndNeverReplaced) {
     QByteArray junk;
     for (int i = 0; i < 4096; ++i)
         junk.append(char((i * 7919) >> 3));
-    PutFile(junk);
-    TSettingsStore store(Path());
-    EXPECT_FALSE(store.KeyExists());
-    EXPECT_EQ(store.ReadInteger(S, "HZ", 22050), 22050);
-    EXPECT_TRUE(store.SubSections({}).isEmpty());
+    const QByteArray regExport = "Windows Registry Editor Version 5.00\r\n\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Vantrel Software\\Murmelo.net\\"
+                                 "Settings]\r\n\"HZ\"=\"44100\"\r\n";
+    const QByteArray newer = "Murmelo Settings Store 2\n[Software]\n";
+    for (const QByteArray& content : {junk, regExport, newer}) {
+        PutFile(content);
+        TSettingsStore store(Path());
+        EXPECT_TRUE(store.Foreign());
+        EXPECT_FALSE(store.KeyExists());
+        EXPECT_EQ(store.ReadInteger(S, "HZ", 22050), 22050);
+        EXPECT_TRUE(store.SubSections({}).isEmpty());
+        EXPECT_FALSE(store.WriteString(S, "HZ", "11025"));
+        EXPECT_FALSE(store.EraseSection(S));
+        EXPECT_EQ(FileBytes(), content);
+    }
+    // an empty file, or one with only the header, is an empty store
+    for (const QByteArray& content : {QByteArray(), QByteArray("\xef\xbb\xbf\n  \n"),
+                                      QByteArray("\xef\xbb\xbf\nMurmelo Settings Store 1\r\n")}) {
+        PutFile(content);
+        TSettingsStore store(Path());
+        EXPECT_FALSE(store.Foreign());
+        EXPECT_TRUE(store.WriteString(S, "HZ", "11025"));
+        EXPECT_EQ(store.ReadInteger(S, "HZ", 0), 11025);
+    }
 }
 
 TEST_F(SettingsStoreTest, AStoreThatCannotBeReadIsNeverReplaced) {

@@ -296,6 +296,40 @@ TEST_F(MainWindowTest, CloseCancelWritesNothingOkSavesEverything) {
     EXPECT_TRUE(s.ReadString("Main", "Window", "").startsWith("200,"));
 }
 
+TEST_F(MainWindowTest, SettingsTypedByHandSurviveAndAForeignFileIsLeftAlone) {
+    // a hand-written default the program reads and never writes
+    WriteSettings("Murmelo Settings Store 1\n"
+                  "[Software\\Vantrel Software\\Murmelo.net\\Defaults]\n"
+                  "\"HZ\"=44100\n; set by the installer\n"
+                  "\"MP3Path\"=\"C:\\Sounds\\Mine\"\n");
+    Open();
+    EXPECT_EQ(Main->State.SampleRate, 44100);
+    EXPECT_TRUE(Main->close());
+    delete Main;
+    Main = nullptr;
+    EXPECT_TRUE(StoreBytes().contains("[Software\\Vantrel Software\\Murmelo.net\\Defaults]\n"
+                                      "\"HZ\"=44100\n; set by the installer\n"
+                                      "\"MP3Path\"=\"C:\\Sounds\\Mine\"\n"))
+        << StoreBytes().constData();
+    EXPECT_TRUE(Store().ValueExists("Settings", "BitRate")) << "and the close saved the rest";
+
+    // a file the store does not know: reported once, never replaced
+    const QByteArray foreign = "Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Vantrel Software\\Murmelo.net]\r\n";
+    WriteSettings(foreign);
+    Responder.Messages.clear();
+    Open();
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtWarning);
+    EXPECT_TRUE(Responder.Messages[0].Text.contains(SettingsFile()))
+        << Responder.Messages[0].Text.toStdString();
+    EXPECT_TRUE(Main->close());
+    delete Main;
+    Main = nullptr;
+    EXPECT_EQ(Responder.Messages.size(), 2u) << "the close question only";
+    EXPECT_EQ(StoreBytes(), foreign);
+}
+
 TEST_F(MainWindowTest, FirstRunCentresThenSavesItsPlacement) {
     Open();
     EXPECT_FALSE(Main->FormStateEnabled);
