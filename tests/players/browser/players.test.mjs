@@ -278,18 +278,21 @@ const movieParts = {
     playAt: [37, 37], pauseAt: [95, 37], stopAt: [135, 37],
     bar: { x0: 76, x1: 176, y: 61, colour: [0xe3, 0x64, 0x14] },
     link: { at: [186, 37], colour: [0x0f, 0x4c, 0x5c] },
+    playButton: { at: [14, 37], colour: [0xe3, 0x64, 0x14] },
   },
   SlimBar: {
     play: { x: 8, y: 3, width: 26, height: 24 }, pause: { x: 34, y: 3, width: 22, height: 24 },
     playAt: [21, 15], pauseAt: [45, 15], stopAt: [68, 15],
     bar: { x0: 84, x1: 188, y: 15, colour: [0xef, 0x23, 0x3c] },
     link: { at: [150, 7], colour: [0xef, 0x23, 0x3c] },
+    playButton: { at: [18, 15], colour: [0xed, 0xf2, 0xf4] },
   },
   CompactPanel: {
     play: { x: 50, y: 30, width: 40, height: 30 }, pause: { x: 100, y: 30, width: 40, height: 30 },
     playAt: [70, 45], pauseAt: [120, 45], stopAt: [170, 45],
     bar: { x0: 50, x1: 190, y: 14, colour: [0x10, 0xb9, 0x81] },
     link: { at: [150, 8], colour: [0x10, 0xb9, 0x81] },
+    playButton: { at: [55, 45], colour: [0x10, 0xb9, 0x81] },
   },
 };
 
@@ -368,17 +371,20 @@ async function until(page, what, check, ms = 15000) {
 // parameter file and then for its sound.
 async function openMovie(dir, name) {
   const page = await newPage();
-  const txt = `${dir}/${name}.txt`;
-  const mp3 = `${dir}/${name}.mp3`;
+  const at = (file, after) => requests.findIndex((r, i) => i > after && r.path === `${dir}/${file}`);
   await page.goto(`${base}${dir}/${name}.htm?ruffle=1`);
   await page.waitForSelector('ruffle-object, ruffle-embed', { timeout: 15000 });
-  await until(page, `a request for ${mp3}`, () => requests.some((r) => r.path === mp3), 20000);
-  const firstTxt = requests.findIndex((r) => r.path === txt);
-  const firstMp3 = requests.findIndex((r) => r.path === mp3);
-  assert.ok(firstTxt >= 0, 'the parameter file was requested');
-  assert.ok(firstMp3 > firstTxt, 'the sound was requested after the parameters');
-  // the HTML player asks with a range; the movie fetches the file whole
-  assert.ok(requests.some((r) => r.path === mp3 && !r.range), 'the movie itself fetched the sound');
+  // the page's own script reads the parameter file too, so only what comes
+  // after the movie counts; the HTML player would ask for the sound in ranges
+  let swf;
+  let txt;
+  let mp3 = -1;
+  await until(page, `the movie to ask for ${name}.mp3`, () => {
+    swf = at(`${name}.swf`, -1);
+    txt = at(`${name}.txt`, swf);
+    mp3 = requests.findIndex((r, i) => i > txt && r.path === `${dir}/${name}.mp3` && !r.range);
+    return swf >= 0 && txt > swf && mp3 > txt;
+  }, 20000);
   await page.waitForTimeout(300);
   return page;
 }
@@ -430,3 +436,38 @@ for (const player of players) {
     await page2.close();
   });
 }
+
+// Both players fall back alike when the parameter file is missing: every
+// button, no auto start. The movies share one script, so one of them stands
+// for all.
+test('without its parameter file a player shows every button and waits', async () => {
+  const player = players.find((p) => movieParts[p]);
+  const set = makeSet(player, { autostart: 1, playbtn: 0, pausebtn: 0, stopbtn: 0 });
+  fs.rmSync(path.join(set.genDir, `${published}.txt`));
+  const mp3 = `${set.gen}/${published}.mp3`;
+  const txt = `${set.gen}/${published}.txt`;
+
+  const page = await newPage();
+  await page.goto(`${base}${set.gen}/${published}.htm`);
+  assert.deepEqual(await shown(page), { params: 'missing', buttons: ['play', 'pause', 'stop'] });
+  assert.equal(await audioPaused(page), true);
+  await page.close();
+
+  const movie = await newPage();
+  const from = requests.length;
+  await movie.goto(`${base}${set.gen}/${published}.htm?ruffle=1`);
+  await movie.waitForSelector('ruffle-object, ruffle-embed', { timeout: 15000 });
+  const swf = `${set.gen}/${published}.swf`;
+  await until(movie, 'the movie to ask for its parameters', () => {
+    const swfAt = requests.findIndex((r, i) => i >= from && r.path === swf);
+    return swfAt >= 0 && requests.some((r, i) => i > swfAt && r.path === txt);
+  }, 20000);
+  await movie.waitForTimeout(1500);
+  assert.ok(!requests.some((r) => r.path === mp3), 'no auto start');
+  const parts = movieParts[player];
+  assert.ok(near((await movieImage(movie)).at(...parts.playButton.at), parts.playButton.colour),
+    'the Play button is drawn');
+  assert.ok((await barWidth(movie, parts.bar)) === 0);
+  assert.deepEqual(movie.errors, []);
+  await movie.close();
+});
