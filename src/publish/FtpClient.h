@@ -55,7 +55,7 @@ class TFtpClient : public QObject {
     int SyncTimeoutMs = 20000; // limit of the synchronous make-folder sequence
     int DataTimeoutMs = 30000; // wait for the server's data connection after its 150
     int QuitTimeoutMs = 5000;  // QuitAndClose waits this long for the goodbye
-    qint64 BlockSize = 64 * 1024;
+    qint64 BlockSize = 1024 * 1024;
 
     // Asynchronous requests; false (and no notification) while another runs.
     bool OpenAsync(); // connect, greeting, USER/PASS/ACCT

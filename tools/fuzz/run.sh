@@ -2,7 +2,7 @@
 # Builds one fuzz target and runs it for a number of seconds:
 #   tools/fuzz/run.sh <name> <seconds> [extra libFuzzer options]
 # e.g. tools/fuzz/run.sh mpegaudio 600
-# Names: mpegaudio, id3v2, id3v1. New inputs go to build-fuzz/corpus/<name>,
+# Names: mpegaudio, id3v2, id3v1, store, catalogue, ftpreply. New inputs go to build-fuzz/corpus/<name>,
 # crashing inputs to build-fuzz/artifacts/<name>/. Seeds are seeds/<name>/
 # plus the kept regression inputs of the readers' tests.
 set -eu
