@@ -1,18 +1,26 @@
 #include "options/OptionsUnit.h"
 
+#include "options/OptionsRules.h"
 #include "platform/Art.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "shell/AlertForms.h"
+#include "shell/MainUnit1.h"
 #include "shell/Texts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +30,8 @@ const QString kSection = QStringLiteral("RecOptionsForm");
 const QString kStrings = QStringLiteral("Strings");
 constexpr const char* kWindow = "TOptionsForm";
 constexpr QSize kHelpSize(20, 20);
+constexpr int kMessageOffset = 100;
+const QString kCurrentSettings = QStringLiteral("Current Settings");
 
 QLabel* PlainLabel(const QString& name, QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -120,10 +130,40 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
     connect(FoldersBtn, &QToolButton::clicked, this, &TOptionsForm::FoldersBtnClick);
     connect(RecordingBtn, &QToolButton::clicked, this, &TOptionsForm::RecordingBtnClick);
     connect(FTPBtn, &QToolButton::clicked, this, &TOptionsForm::FTPBtnClick);
+    connect(ResetBtn, &QPushButton::clicked, this, &TOptionsForm::ResetBtnClick);
+    // Only the user picks a bit rate; selecting an entry by code runs no rule.
+    connect(bitRateCombo, &QComboBox::activated, this, &TOptionsForm::bitRateComboChange);
+    // A radio runs its rule whenever it becomes checked, by the user or by code.
+    const auto onChecked = [this](QRadioButton* radio, void (TOptionsForm::*handler)()) {
+        connect(radio, &QRadioButton::toggled, this, [this, handler](bool on) {
+            if (on)
+                (this->*handler)();
+        });
+    };
+    onChecked(hz44100radio, &TOptionsForm::hz44100radioClick);
+    onChecked(hz22050Radio, &TOptionsForm::hz22050RadioClick);
+    onChecked(hz11025Radio, &TOptionsForm::hz11025RadioClick);
+    onChecked(chan1Radio, &TOptionsForm::chan1RadioClick);
+    onChecked(Chan2Radio, &TOptionsForm::Chan2RadioClick);
+    connect(DefaultsBtn1, &QPushButton::clicked, this, &TOptionsForm::DefaultsBtn1Click);
+    connect(MP3Btn0, &QPushButton::clicked, this, &TOptionsForm::MP3Btn0Click);
+    connect(ZEPBtn0, &QPushButton::clicked, this, &TOptionsForm::ZEPBtn0Click);
     for (int i = 0; i < 3; ++i) {
-        connect(OKBtn[i], &QPushButton::clicked, this, [this] { done(mrOk); });
-        connect(CancelBtn[i], &QPushButton::clicked, this, [this] { done(mrCancel); });
+        connect(OKBtn[i], &QPushButton::clicked, this, &TOptionsForm::OKBtn1Click);
+        connect(CancelBtn[i], &QPushButton::clicked, this, &TOptionsForm::CancelBtn1Click);
+        connect(SaveBtn[i], &QPushButton::clicked, this, [this, i] { SaveBtn0Click(i); });
+        connect(DeleteBtn[i], &QPushButton::clicked, this, [this, i] { DeleteBtn0Click(i); });
+        QComboBox* combo = SettingsCombo[i];
+        connect(combo, &QComboBox::activated, this, [this, i](int index) {
+            SelectedEntry[i] = index;
+            SettingsCombo0Change(i);
+        });
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, i] {
+            SelectedEntry[i] = -1;
+            SettingsCombo0Change(i);
+        });
     }
+    MainForm = qobject_cast<TMainForm1*>(parent);
 
     setTabOrder(FoldersBtn, RecordingBtn);
     setTabOrder(RecordingBtn, FTPBtn);
@@ -281,6 +321,8 @@ void TOptionsForm::AddPageFooter(QWidget* page, QVBoxLayout* layout, int index) 
     // editable: typing a new name is how a profile gets its name
     SettingsCombo[index]->setEditable(true);
     SettingsCombo[index]->setInsertPolicy(QComboBox::NoInsert);
+    // what is typed stays as typed: it is the name Save will use
+    SettingsCombo[index]->setCompleter(nullptr);
     SettingsCombo[index]->addItem(QStringLiteral("Current Settings"));
     SettingsCombo[index]->setMinimumWidth(160);
     SaveBtn[index] = Named<QPushButton>(QStringLiteral("SaveBtn") + n, group);
@@ -375,6 +417,7 @@ void TOptionsForm::LoadTexts() {
     Messages.FTPOptionsDlg = text("FTPOptionsDlg");
     Messages.ErrorMustEnterNameDlg = text("ErrorMustEnterNameDlg");
     Messages.ErrorCannotDelNameDlg = text("ErrorCannotDelNameDlg");
+    Messages.ErrorSettingsNotSavedDlg = text("ErrorSettingsNotSavedDlg");
 }
 
 void TOptionsForm::ShowPage(Page page, const QString& heading) {
@@ -397,5 +440,371 @@ void TOptionsForm::FTPBtnClick() {
 }
 
 void TOptionsForm::reject() {
+    CancelBtn1Click();
+}
+
+// --- showing and loading ----------------------------------------------------
+
+// The FTP account's way between the main window and the FTP page; a new
+// account value is added here and in the two functions below.
+namespace {
+TFtpAccount MainAccount(const WizardState& s) {
+    return {s.FtpHost, s.FtpUser, s.FtpPass, s.FtpFolder, s.FtpUrl};
+}
+
+void SetMainAccount(WizardState& s, const TFtpAccount& a) {
+    s.FtpHost = a.Host;
+    s.FtpUser = a.User;
+    s.FtpPass = a.Pass;
+    s.FtpFolder = a.Folder;
+    s.FtpUrl = a.Url;
+}
+
+// Through the upload page's boxes, so that their change handlers run.
+void ShowMainAccount(TMainForm1& m, const TFtpAccount& a) {
+    m.FTPEdit->setText(a.Host);
+    m.UserEdit->setText(a.User);
+    m.PassEdit->setText(a.Pass);
+    m.FolderEdit->setText(a.Folder);
+    m.URLEdit->setText(a.Url);
+}
+} // namespace
+
+void TOptionsForm::showEvent(QShowEvent* e) {
+    // A window coming back from the task bar is no new showing.
+    if (!e->spontaneous())
+        FormShow();
+    QDialog::showEvent(e);
+}
+
+void TOptionsForm::FormShow() {
+    for (int i = 0; i < 3; ++i)
+        SelectSetting(i, 0);
+    ProfileName = SettingsCombo[FoldersPage]->currentText();
+    GetCurrentSettings();
+    if (!ProfilesListed)
+        ListProfiles();
+}
+
+void TOptionsForm::GetCurrentSettings() {
+    if (!MainForm)
+        return;
+    const WizardState& s = MainForm->State;
+    LoadFormat(s.SampleRate, s.SampleBits, s.Channels, s.BitRate);
+    SetFtpPageAccount(MainAccount(s));
+    MP3Edit->setText(s.Mp3Folder);
+    ZEPEdit->setText(s.GenFolder);
+}
+
+void TOptionsForm::GetRegistrySettings(const QString& name, int page) {
+    const TProfileValues v = TProfileStore().Read(page, name, Defaults());
+    LoadFormat(v.SampleRate, MainForm ? MainForm->State.SampleBits : DlgSampleBits, v.Channels,
+               v.BitRate);
+    SetFtpPageAccount(v.Ftp);
+    MP3Edit->setText(v.Mp3Path);
+    ZEPEdit->setText(v.GenPath);
+}
+
+// The bit rate comes last: a sample-rate radio's rule may change it on the
+// way, and the loaded value must win.
+void TOptionsForm::LoadFormat(int sampleRate, int sampleBits, int channels, int bitRate) {
+    DlgSampleRate = sampleRate;
+    ShowSampleRate(sampleRate);
+    DlgSampleBits = sampleBits;
+    DlgChannels = channels;
+    ShowChannels(channels);
+    DlgBitRate = bitRate;
+    ShowBitRate(bitRate);
+}
+
+namespace {
+// Checks one radio of a group, or none when `radio` is null.
+void CheckOnly(std::initializer_list<QRadioButton*> group, QRadioButton* radio) {
+    if (radio) {
+        radio->setChecked(true);
+        return;
+    }
+    for (QRadioButton* r : group) {
+        // an exclusive radio cannot be unchecked directly
+        r->setAutoExclusive(false);
+        r->setChecked(false);
+        r->setAutoExclusive(true);
+    }
+}
+} // namespace
+
+void TOptionsForm::ShowSampleRate(int hz) {
+    QRadioButton* r = hz == 11025   ? hz11025Radio
+                      : hz == 22050 ? hz22050Radio
+                      : hz == 44100 ? hz44100radio
+                                    : nullptr;
+    CheckOnly({hz11025Radio, hz22050Radio, hz44100radio}, r);
+}
+
+void TOptionsForm::ShowChannels(int channels) {
+    QRadioButton* r = channels == 1 ? chan1Radio : channels == 2 ? Chan2Radio : nullptr;
+    CheckOnly({chan1Radio, Chan2Radio}, r);
+}
+
+void TOptionsForm::ShowBitRate(int kbps) {
+    bitRateCombo->setCurrentIndex(bitRateCombo->findText(QString::number(kbps)));
+}
+
+// --- recording format -------------------------------------------------------
+
+void TOptionsForm::bitRateComboChange() {
+    bool ok = false;
+    const int v = bitRateCombo->currentText().toInt(&ok);
+    if (!ok)
+        return;
+    DlgBitRate = v;
+    if (OptionsRules::BitRateNeedsLowSampleRate(v) && DlgSampleRate != OptionsRules::kLowRateHz) {
+        if (hz11025Radio->isChecked())
+            hz11025RadioClick();
+        else
+            hz11025Radio->setChecked(true);
+    }
+}
+
+namespace {
+constexpr int kHighRates[] = {44100, 22050};
+}
+
+void TOptionsForm::hz44100radioClick() {
+    DlgSampleRate = kHighRates[0];
+    const int kbps = OptionsRules::BitRateForSampleRate(DlgSampleRate, DlgBitRate);
+    if (kbps != DlgBitRate) {
+        DlgBitRate = kbps;
+        ShowBitRate(kbps);
+    }
+}
+
+void TOptionsForm::hz22050RadioClick() {
+    DlgSampleRate = kHighRates[1];
+    const int kbps = OptionsRules::BitRateForSampleRate(DlgSampleRate, DlgBitRate);
+    if (kbps != DlgBitRate) {
+        DlgBitRate = kbps;
+        ShowBitRate(kbps);
+    }
+}
+
+void TOptionsForm::hz11025RadioClick() {
+    DlgSampleRate = OptionsRules::kLowRateHz;
+}
+
+void TOptionsForm::chan1RadioClick() {
+    DlgChannels = 1;
+}
+
+void TOptionsForm::Chan2RadioClick() {
+    DlgChannels = 2;
+}
+
+TProfileDefaults TOptionsForm::Defaults() const {
+    if (!MainForm)
+        return {};
+    const WizardState& s = MainForm->State;
+    return {s.DefSampleRate, s.DefChannels, s.DefBitRate};
+}
+
+void TOptionsForm::DefaultsBtn1Click() {
+    const TProfileDefaults d = Defaults();
+    LoadFormat(d.SampleRate, 16, d.Channels, d.BitRate);
+    // as if the user had picked the default bit rate
+    if (bitRateCombo->currentIndex() >= 0)
+        bitRateComboChange();
+}
+
+// --- folders ----------------------------------------------------------------
+
+void TOptionsForm::BrowseFolder(QLineEdit* edit, const QString& title) {
+    QString initial = edit->text();
+    if (initial.isEmpty() || !QFileInfo(initial).isDir())
+        initial = ProgramFolder();
+    const QString chosen = BrowseFolderDialog(this, {title, initial});
+    if (!chosen.isEmpty())
+        edit->setText(QDir::toNativeSeparators(chosen));
+}
+
+void TOptionsForm::MP3Btn0Click() {
+    BrowseFolder(MP3Edit, Messages.SelMp3FolderDlg);
+}
+
+void TOptionsForm::ZEPBtn0Click() {
+    BrowseFolder(ZEPEdit, Messages.SelGenFilesFolderDlg);
+}
+
+void TOptionsForm::ShowError(const QString& text) {
+    const QPoint p = StandardMessagePos(this, kMessageOffset);
+    MessageDlgPos(text, TMsgDlgType::mtError, mbOK, p.x(), p.y());
+}
+
+// --- OK, Cancel, Reset ------------------------------------------------------
+
+TFtpAccount TOptionsForm::FtpPageAccount() const {
+    return {FTPEdit->text(), UserEdit->text(), PassEdit->text(), FolderEdit->text(),
+            URLEdit->text()};
+}
+
+void TOptionsForm::SetFtpPageAccount(const TFtpAccount& a) {
+    FTPEdit->setText(a.Host);
+    UserEdit->setText(a.User);
+    PassEdit->setText(a.Pass);
+    FolderEdit->setText(a.Folder);
+    URLEdit->setText(a.Url);
+}
+
+void TOptionsForm::OKBtn1Click() {
+    // Both folders are checked before anything is applied.
+    const QString mp3 = OptionsRules::FolderWithSeparator(MP3Edit->text());
+    if (!OptionsRules::FolderUsable(mp3)) {
+        ShowError(Messages.ErrorInvalidMp3PathDlg);
+        return;
+    }
+    const QString gen = OptionsRules::FolderWithSeparator(ZEPEdit->text());
+    if (!OptionsRules::FolderUsable(gen)) {
+        ShowError(Messages.ErrorInvalidGenFilesPathDlg);
+        return;
+    }
+    if (MainForm) {
+        TMainForm1& m = *MainForm;
+        WizardState& s = m.State;
+        const TFtpAccount account = FtpPageAccount();
+        SetMainAccount(s, account);
+        if (mp3 != s.Mp3Folder) {
+            if (m.Peers.MessageCloseForm)
+                ShowAlert(m.Peers.MessageCloseForm, s.AlertMp3FolderChanged, Messages.ChangePathDlg,
+                          &m);
+            s.Mp3Folder = mp3;
+            m.ImportFiles();
+            // a new recording now goes into the new folder
+            m.FnameEditChange();
+            s.Generated = false;
+            m.GenerateProgress->setValue(0);
+        }
+        if (gen != s.GenFolder) {
+            s.GenFolder = gen;
+            s.Generated = false;
+            m.GenerateProgress->setValue(0);
+        }
+        ShowMainAccount(m, account);
+        s.SampleRate = DlgSampleRate;
+        s.SampleBits = DlgSampleBits;
+        s.BitRate = DlgBitRate;
+        s.Channels = DlgChannels;
+    }
+    ProfileName = kCurrentSettings;
+    done(mrOk);
+}
+
+void TOptionsForm::CancelBtn1Click() {
     done(mrCancel);
+}
+
+void TOptionsForm::ResetBtnClick() {
+    if (MainForm)
+        ResetAlerts(MainForm->State);
+}
+
+// --- named profiles ---------------------------------------------------------
+
+void TOptionsForm::SelectSetting(int page, int index) {
+    SettingsCombo[page]->setCurrentIndex(index);
+    SelectedEntry[page] = SettingsCombo[page]->currentIndex();
+}
+
+void TOptionsForm::ListProfiles() {
+    const TProfileStore store;
+    for (int page = 0; page < 3; ++page) {
+        const QStringList names = store.Names(page);
+        if (names.isEmpty())
+            continue;
+        QComboBox* combo = SettingsCombo[page];
+        // A profile saved under the first entry's own name takes its place.
+        if (names.contains(ProfileName, Qt::CaseInsensitive))
+            combo->clear();
+        combo->addItems(names);
+        SelectSetting(page, 0);
+    }
+    ProfilesListed = true;
+}
+
+TProfileValues TOptionsForm::DialogValues() const {
+    TProfileValues v;
+    v.SampleRate = DlgSampleRate;
+    v.Channels = DlgChannels;
+    v.BitRate = DlgBitRate;
+    v.Ftp = FtpPageAccount();
+    v.Mp3Path = MP3Edit->text();
+    v.GenPath = ZEPEdit->text();
+    return v;
+}
+
+namespace {
+// Names match without regard to case, as the store's keys do.
+int EntryOf(const QComboBox* combo, const QString& name) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+} // namespace
+
+void TOptionsForm::SaveBtn0Click(int page) {
+    if (ProfileName.isEmpty()) {
+        ShowError(Messages.ErrorMustEnterNameDlg);
+        return;
+    }
+    TProfileStore store;
+    if (!store.Write(page, ProfileName, DialogValues())) {
+        ShowError(Messages.ErrorSettingsNotSavedDlg +
+                  QDir::toNativeSeparators(TSettingsStore::DefaultFilePath()));
+        return;
+    }
+    QComboBox* combo = SettingsCombo[page];
+    int entry = EntryOf(combo, ProfileName);
+    if (entry < 0) {
+        combo->addItem(ProfileName);
+        entry = combo->count() - 1;
+    }
+    SelectSetting(page, entry);
+}
+
+void TOptionsForm::DeleteBtn0Click(int page) {
+    QComboBox* combo = SettingsCombo[page];
+    ProfileName = combo->currentText();
+    if (ProfileName == kCurrentSettings) {
+        ShowError(Messages.ErrorCannotDelNameDlg);
+        return;
+    }
+    if (ProfileName.isEmpty()) {
+        ShowError(Messages.ErrorMustEnterNameDlg);
+        return;
+    }
+    TProfileStore store;
+    if (!store.Remove(page, ProfileName)) {
+        ShowError(Messages.ErrorSettingsNotSavedDlg +
+                  QDir::toNativeSeparators(TSettingsStore::DefaultFilePath()));
+        return;
+    }
+    // A typed name that matches an entry removes that entry, so the list
+    // never offers a profile that is gone.
+    int entry = SelectedEntry[page];
+    if (entry < 0)
+        entry = EntryOf(combo, ProfileName);
+    if (entry >= 0)
+        combo->removeItem(entry);
+    // Selected by the dialog: nothing is loaded, the values stay as they are.
+    SelectSetting(page, 0);
+}
+
+void TOptionsForm::SettingsCombo0Change(int page) {
+    QComboBox* combo = SettingsCombo[page];
+    const QString text = combo->currentText();
+    const int entry = SelectedEntry[page] >= 0 ? SelectedEntry[page] : EntryOf(combo, text);
+    if (entry == 0)
+        GetCurrentSettings();
+    else if (entry > 0)
+        GetRegistrySettings(text, page);
+    ProfileName = text;
 }

@@ -3,6 +3,8 @@
 // FTP account on three pages, each page with its own named-settings controls.
 // Created once at start-up and shown modally whenever the wizard asks for a page.
 
+#include "options/ProfileStore.h"
+
 #include <QDialog>
 #include <array>
 
@@ -17,6 +19,7 @@ class QRadioButton;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class TMainForm1;
 
 // Message texts of the options dialog, kept for its lifetime.
 struct TOptionsMessages {
@@ -30,6 +33,7 @@ struct TOptionsMessages {
     QString FTPOptionsDlg;
     QString ErrorMustEnterNameDlg;
     QString ErrorCannotDelNameDlg;
+    QString ErrorSettingsNotSavedDlg;
 };
 
 class TOptionsForm : public QDialog {
@@ -37,6 +41,7 @@ class TOptionsForm : public QDialog {
   public:
     enum Page { FoldersPage = 0, RecordingPage = 1, FtpPage = 2 };
 
+    // The main window given as parent is the one whose values the dialog edits.
     explicit TOptionsForm(QWidget* parent = nullptr);
 
     void LoadTexts();
@@ -45,6 +50,38 @@ class TOptionsForm : public QDialog {
     void FoldersBtnClick();
     void RecordingBtnClick();
     void FTPBtnClick();
+
+    // Every showing starts from the main window's values.
+    Q_INVOKABLE void FormShow();
+    void GetCurrentSettings();
+    void GetRegistrySettings(const QString& name, int page);
+
+    // recording format
+    void bitRateComboChange();
+    void hz44100radioClick();
+    void hz22050RadioClick();
+    void hz11025RadioClick();
+    void chan1RadioClick();
+    void Chan2RadioClick();
+    void DefaultsBtn1Click();
+
+    // folders, and the buttons every page has
+    void MP3Btn0Click();
+    void ZEPBtn0Click();
+    void OKBtn1Click();
+    void CancelBtn1Click();
+    void ResetBtnClick();
+
+    // named profiles; `page` tells which page's controls were used
+    void SaveBtn0Click(int page);
+    void DeleteBtn0Click(int page);
+    void SettingsCombo0Change(int page);
+
+    // the FTP page's boxes as one value
+    TFtpAccount FtpPageAccount() const;
+    void SetFtpPageAccount(const TFtpAccount& account);
+
+    TMainForm1* MainForm = nullptr;
 
     // dialog state (a copy of the main window's values while the dialog is open)
     int DlgSampleRate = 22050;
@@ -120,12 +157,28 @@ class TOptionsForm : public QDialog {
     std::array<QPushButton*, 3> DeleteBtn{};
     std::array<QPushButton*, 3> OKBtn{};
     std::array<QPushButton*, 3> CancelBtn{};
+    // the entry of each settings combo chosen from its list or selected by
+    // the dialog; -1 once the user types into it
+    std::array<int, 3> SelectedEntry{0, 0, 0};
 
   public slots:
     void reject() override; // Escape and the close box count as Cancel
 
+  protected:
+    void showEvent(QShowEvent* e) override;
+
   private:
     void ShowPage(Page page, const QString& heading);
+    void LoadFormat(int sampleRate, int sampleBits, int channels, int bitRate);
+    void ShowSampleRate(int hz);
+    void ShowChannels(int channels);
+    void ShowBitRate(int kbps);
+    void SelectSetting(int page, int index);
+    void ListProfiles();
+    TProfileValues DialogValues() const;
+    TProfileDefaults Defaults() const;
+    void BrowseFolder(QLineEdit* edit, const QString& title);
+    void ShowError(const QString& text);
     QWidget* BuildFoldersPage();
     QWidget* BuildRecordingPage();
     QWidget* BuildFtpPage();

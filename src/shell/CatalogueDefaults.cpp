@@ -380,6 +380,8 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"RecOptionsForm", "FTPOptionsDlg", "FTP Options", "TOptionsForm"},
         {"RecOptionsForm", "ErrorMustEnterNameDlg", "You must enter a name!", "TOptionsForm"},
         {"RecOptionsForm", "ErrorCannotDelNameDlg", "Cannot delete this name!", "TOptionsForm"},
+        {"RecOptionsForm", "ErrorSettingsNotSavedDlg", "The settings could not be written to ",
+         "TOptionsForm"},
         {"Strings", "Step4FTPLbl", "ftp://", "TOptionsForm"},
         {"Strings", "Step4HTTPLbl", "http://", "TOptionsForm"},
         {"Strings", "Step4FtpSiteNameLbl", "FTP Site Name", "TOptionsForm"},

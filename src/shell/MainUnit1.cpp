@@ -73,6 +73,7 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
     WireAccount();
     WireWeb();
     WirePublish();
+    WireOptions();
     connect(LMDSimpleLabel1, &QLabel::linkActivated, this,
             [this] { Launcher::Open(MorePlayersUrl); });
 

@@ -151,6 +151,11 @@ class TMainForm1 : public QWidget {
     void LMDButton1Click();
     bool ChooseCopyFolder(const QString& title, QString& folder);
 
+    // the options dialog's callers
+    void RecOptionsBtnClick();
+    void FileSettingsBtnClick();
+    void FTPOptionsBtnClick();
+
     // recording and playback
     void ShowPlayerBtns(const QString& appearance);
     void imgRecClick();
@@ -286,6 +291,10 @@ class TMainForm1 : public QWidget {
     void WireWeb();
     void ShowCodeView(const QString& mode);
     void WirePublish();
+    void WireOptions();
+    void ShowOptionsDialog();
+    // The Continue/Cancel advice before the dialog; false when cancelled.
+    bool AdviseOptions(bool& flag, const QString& advice);
     // runs a player operation, showing its error; false when it failed
     bool PlayerDo(const std::function<void()>& op);
     bool PlayerPlaying() const;

@@ -2,6 +2,7 @@ target_sources(murmelo_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/About.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AlertForms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainAccount.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HintWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainAudioList.cpp

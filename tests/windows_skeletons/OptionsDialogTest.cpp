@@ -265,6 +265,9 @@ TEST_F(OptionsDialog, OkAndCancelCloseWithTheirResults) {
             [&] { f.FoldersBtnClick(); }, [&] { f.RecordingBtnClick(); }, [&] { f.FTPBtnClick(); }};
         pick[c.Page]();
         f.show();
+        // OK closes only over existing folders
+        f.MP3Edit->setText(Dir.path());
+        f.ZEPEdit->setText(Dir.path());
         c.Act(f);
         EXPECT_FALSE(f.isVisible()) << c.Page;
         EXPECT_EQ(f.result(), c.Result) << c.Page;
