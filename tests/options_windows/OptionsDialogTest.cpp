@@ -350,3 +350,21 @@ TEST_F(DialogTest, ResetBringsEveryAlertBack) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(DialogTest, AShowingOfTheWindowItselfLoadsTheWizardValues) {
+    Open();
+    Main->State.BitRate = 96;
+    Opt->show();
+    EXPECT_EQ(Opt->MP3Edit->text(), Main->State.Mp3Folder);
+    EXPECT_EQ(Opt->bitRateCombo->currentText(), "96");
+    EXPECT_TRUE(Opt->ProfilesListed);
+    Opt->bitRateCombo->setCurrentIndex(0);
+    Opt->hide();
+    Main->State.BitRate = 128;
+    Opt->show();
+    EXPECT_EQ(Opt->bitRateCombo->currentText(), "128");
+    Opt->CancelBtn[1]->click();
+    EXPECT_FALSE(Opt->isVisible());
+}
+} // namespace
