@@ -141,7 +141,19 @@ void TMainForm1::showEvent(QShowEvent* e) {
 
 void TMainForm1::FormShow() {
     const QString exe = ProgramFolder();
-    LoadFolders(INIState(), State, exe);
+    TWorkingFolders folders = DefaultWorkingFolders(exe);
+    // an installed program shows its players from the user's own copy, where
+    // Step 2 can write their parameter files; without one, the program's own
+    if (folders.PerUser && !RefreshPlayerCopy(exe + QStringLiteral("SWF/"), folders.Swf))
+        folders.Swf = exe + QStringLiteral("SWF/");
+    LoadFolders(INIState(), State, folders);
+    if (folders.PerUser) {
+        // the user's data folders are ours to make; stored folders stay as they are
+        if (State.Mp3Folder == folders.Mp3)
+            QDir().mkpath(folders.Mp3);
+        if (State.GenFolder == folders.Gen)
+            QDir().mkpath(folders.Gen);
+    }
     State.RecFileName = State.Mp3Folder + FnameEdit->text() + ".mp3";
     ImportFiles();
     GetSWFs();

@@ -31,11 +31,17 @@ QString WithSeparator(const QString& folder) {
 
 void LoadFolders(const TSettingsStore& store, WizardState& state, const QString& exeFolder) {
     const QString exe = WithSeparator(exeFolder);
-    state.SwfFolder = exe + QLatin1String("SWF/");
-    state.Mp3Folder =
-        store.ReadString(kSettings, QStringLiteral("MP3Path"), exe + QLatin1String("MP3/"));
-    state.GenFolder =
-        store.ReadString(kSettings, QStringLiteral("MRLPath"), exe + QLatin1String("MRL/"));
+    TWorkingFolders beside;
+    beside.Mp3 = exe + QLatin1String("MP3/");
+    beside.Gen = exe + QLatin1String("MRL/");
+    beside.Swf = exe + QLatin1String("SWF/");
+    LoadFolders(store, state, beside);
+}
+
+void LoadFolders(const TSettingsStore& store, WizardState& state, const TWorkingFolders& defaults) {
+    state.SwfFolder = defaults.Swf;
+    state.Mp3Folder = store.ReadString(kSettings, QStringLiteral("MP3Path"), defaults.Mp3);
+    state.GenFolder = store.ReadString(kSettings, QStringLiteral("MRLPath"), defaults.Gen);
 }
 
 void LoadRecordingFormat(const TSettingsStore& store, WizardState& state) {

@@ -2,6 +2,7 @@
 // The main window's load and save orders over the settings store, and the
 // rules of the "Main"/"Window" value that keeps the window's place.
 
+#include "platform/WorkingFolders.h"
 #include "shell/SettingsStore.h"
 #include "shell/WizardState.h"
 
@@ -14,6 +15,9 @@
 // MP3Path / MRLPath with defaults exeFolder + "MP3/" and + "MRL/";
 // SwfFolder = exeFolder + "SWF/". exeFolder gets a trailing "/" if it lacks one.
 void LoadFolders(const TSettingsStore& store, WizardState& state, const QString& exeFolder);
+// The same with the defaults given: stored MP3Path / MRLPath win over them,
+// SwfFolder is always defaults.Swf.
+void LoadFolders(const TSettingsStore& store, WizardState& state, const TWorkingFolders& defaults);
 
 // Defaults first, then HZ, Channels, BitRate; below 32 kbit/s only at 11025 Hz.
 void LoadRecordingFormat(const TSettingsStore& store, WizardState& state);
