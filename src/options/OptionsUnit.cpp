@@ -1,5 +1,6 @@
 #include "options/OptionsUnit.h"
 
+#include "audio/MP3Player.h"
 #include "options/OptionsRules.h"
 #include "platform/Art.h"
 #include "platform/Dialogs.h"
@@ -679,6 +680,13 @@ void TOptionsForm::OKBtn1Click() {
             m.ImportFiles();
             // a new recording now goes into the new folder
             m.FnameEditChange();
+            // A file of the old folder must not stay ready to play.
+            if (s.SourceMode == QLatin1String("play")) {
+                if (m.Player)
+                    m.Player->Close();
+                s.Paused = false;
+                m.ShowPlayerBtns(QStringLiteral("none"));
+            }
             s.Generated = false;
             m.GenerateProgress->setValue(0);
         }

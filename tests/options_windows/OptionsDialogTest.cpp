@@ -4,9 +4,13 @@
 
 #include "OptionsFixture.h"
 
+#include "audio/MP3Player.h"
+#include "shell/Widgets.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -366,5 +370,31 @@ TEST_F(DialogTest, AShowingOfTheWindowItselfLoadsTheWizardValues) {
     EXPECT_EQ(Opt->bitRateCombo->currentText(), "128");
     Opt->CancelBtn[1]->click();
     EXPECT_FALSE(Opt->isVisible());
+}
+} // namespace
+
+namespace {
+TEST_F(DialogTest, ANewMP3FolderLeavesNoOldFileReadyToPlay) {
+    const QString wav = ProgramDir() + "beep.wav";
+    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth",
+                                        "0.3", "sine", "440"}),
+              0);
+    ASSERT_EQ(QProcess::execute("lame", {"--quiet", wav, Mp3Dir() + "beep.mp3"}), 0);
+    QDir(ProgramDir()).mkdir("Other");
+    Open();
+    Main->State.AlertMp3FolderChanged = false;
+    Main->PlayRadio->click();
+    Main->FilesList->setCurrentRow(0);
+    Main->FilesListClick();
+    ASSERT_TRUE(Main->Player->IsOpen());
+    ASSERT_TRUE(Main->imgPlay->isEnabled());
+
+    ShowDialog();
+    Opt->MP3Edit->setText(ProgramDir() + "Other");
+    Opt->OKBtn[0]->click();
+    EXPECT_EQ(Main->FilesList->count(), 0);
+    EXPECT_FALSE(Main->Player->IsOpen());
+    EXPECT_FALSE(Main->imgPlay->isEnabled());
+    EXPECT_TRUE(Responder.Messages.empty());
 }
 } // namespace
