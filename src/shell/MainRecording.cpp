@@ -127,6 +127,8 @@ void TMainForm1::imgRecClick() {
     }
     ShowPlayerBtns(QStringLiteral("recording"));
     DisableButtons();
+    // the name stays what it is until the recording has been converted
+    FnameEdit->setEnabled(false);
     State.Paused = false;
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
@@ -137,10 +139,10 @@ void TMainForm1::imgRecClick() {
 }
 
 void TMainForm1::imgStopClick() {
-    SetRadiosEnabled(true);
-    EnableButtons();
     State.Paused = false;
     if (State.SourceMode == QLatin1String("play") || State.Playing) {
+        SetRadiosEnabled(true);
+        EnableButtons();
         State.Playing = false;
         PlayerDo([this] {
             Player->Stop();
@@ -148,41 +150,61 @@ void TMainForm1::imgStopClick() {
         });
         ShowPlayerBtns(QStringLiteral("play"));
     } else {
+        // The conversion lets the window work on; the names it uses are the
+        // ones the recording was made under, whatever is typed meanwhile.
+        const QString wavName = State.TempWavName;
+        const QString mp3Name = State.RecFileName;
         StopDSPRecord();
         ShowPlayerBtns(QStringLiteral("play"));
-        if (!QFileInfo::exists(State.TempWavName)) {
-            QString text = Msg("MainFormRecProblemDlg0") + Msg("MainFormRecProblemDlg1");
-            if (!QDir(State.Mp3Folder).exists())
-                text += QStringLiteral("\r\n\r\n") + Msg("MainFormMp3DirNotExistsDlg");
-            ShowMessage(text, int(TMsgDlgType::mtError), mbOK);
-            ShowPlayerBtns(QStringLiteral("none"));
-            EnableButtons();
+        if (!ConvertRecording(wavName, mp3Name))
             return;
-        }
-        try {
-            ConvertToMp3(State.TempWavName, State.RecFileName,
-                         {State.SampleRate, State.Channels, State.BitRate, State.MpegVersion},
-                         {[this](int v) { MP3Progress->setValue(v); },
-                          [] { QCoreApplication::processEvents(); }});
-        } catch (const TMp3ExportError& e) {
-            // the WAV file stays, so the recording can still be converted
-            ShowException(e.text());
-            return;
-        }
-        QFile::remove(State.TempWavName);
-        const QString base = QFileInfo(State.RecFileName).completeBaseName();
-        AddSortedEntry(FilesList, base);
-        const auto found = FilesList->findItems(base, Qt::MatchExactly);
-        if (!found.isEmpty())
-            FilesList->setCurrentItem(found.first());
-        PlayRadioClick();
-        PlayRadio->setChecked(true);
-        if (Peers.MessageForm)
-            ShowAlert(Peers.MessageForm, State.AlertRecordingComplete,
-                      Msg("MainFormRecCompleteDlg"), this);
     }
     Chart1->Clear();
     Chart2->Clear();
+}
+
+bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name) {
+    // name box and source choice stay locked until the conversion is over
+    SetRadiosEnabled(false);
+    FnameEdit->setEnabled(false);
+    auto unlock = [this] {
+        SetRadiosEnabled(true);
+        FnameEdit->setEnabled(true);
+        EnableButtons();
+    };
+    if (!QFileInfo::exists(wavName)) {
+        unlock();
+        QString text = Msg("MainFormRecProblemDlg0") + Msg("MainFormRecProblemDlg1");
+        if (!QDir(State.Mp3Folder).exists())
+            text += QStringLiteral("\r\n\r\n") + Msg("MainFormMp3DirNotExistsDlg");
+        ShowMessage(text, int(TMsgDlgType::mtError), mbOK);
+        ShowPlayerBtns(QStringLiteral("none"));
+        return false;
+    }
+    try {
+        ConvertToMp3(wavName, mp3Name,
+                     {State.SampleRate, State.Channels, State.BitRate, State.MpegVersion},
+                     {[this](int v) { MP3Progress->setValue(v); },
+                      [] { QCoreApplication::processEvents(); }});
+    } catch (const TMp3ExportError& e) {
+        unlock();
+        // the WAV file stays, so the recording can still be converted
+        ShowException(e.text());
+        return false;
+    }
+    unlock();
+    QFile::remove(wavName);
+    const QString base = QFileInfo(mp3Name).completeBaseName();
+    AddSortedEntry(FilesList, base);
+    const auto found = FilesList->findItems(base, Qt::MatchExactly);
+    if (!found.isEmpty())
+        FilesList->setCurrentItem(found.first());
+    PlayRadioClick();
+    PlayRadio->setChecked(true);
+    if (Peers.MessageForm)
+        ShowAlert(Peers.MessageForm, State.AlertRecordingComplete, Msg("MainFormRecCompleteDlg"),
+                  this);
+    return true;
 }
 
 void TMainForm1::imgPlayClick() {

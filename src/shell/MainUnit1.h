@@ -299,6 +299,9 @@ class TMainForm1 : public QWidget {
     bool PlayerDo(const std::function<void()>& op);
     bool PlayerPlaying() const;
     void SetRadiosEnabled(bool enabled);
+    // Converts a finished recording into its MP3 file and lists it; false
+    // (with the reason shown) when there was nothing to convert or it failed.
+    bool ConvertRecording(const QString& wavName, const QString& mp3Name);
     CaptureBackendFactory CaptureFactory;
 
     // controls that follow the window's right or bottom edge, with their

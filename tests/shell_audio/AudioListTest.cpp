@@ -365,6 +365,35 @@ TEST_F(Step1Test, StopConvertsTheRecordingListsItAndAlertsOnce) {
     EXPECT_EQ(Entries(), (QStringList{"Fresh take", "Second take", "Third take"}));
 }
 
+TEST_F(Step1Test, ConversionKeepsTheNameItStartedWithAndLocksTheChoices) {
+    CopyTone(Mp3Dir() + "Other take.mp3");
+    const QByteArray other = ReadAll(Mp3Dir() + "Other take.mp3");
+    Open();
+    Main->FnameEdit->setText("Fresh take");
+    EXPECT_TRUE(Main->FnameEdit->isEnabled());
+    WriteRecording(Main->State.TempWavName, 22050, 1, 1.0);
+    bool changed = false;
+    QObject::connect(Main->MP3Progress, &QProgressBar::valueChanged, [&](int v) {
+        if (changed || v == 0)
+            return;
+        changed = true;
+        // what a user could reach while the conversion runs
+        EXPECT_FALSE(Main->FnameEdit->isEnabled());
+        EXPECT_FALSE(Main->RecRadio->isEnabled());
+        EXPECT_FALSE(Main->PlayRadio->isEnabled());
+        // and what typing would have done: another name, another file
+        Main->FnameEdit->setText("Other take");
+    });
+    Main->imgStopClick();
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(QFile::exists(Mp3Dir() + "Fresh take.mp3"));
+    EXPECT_EQ(ReadAll(Mp3Dir() + "Other take.mp3"), other) << "another recording left untouched";
+    EXPECT_EQ(Selected(), "Fresh take");
+    EXPECT_TRUE(Main->FnameEdit->isEnabled());
+    EXPECT_TRUE(Main->RecRadio->isEnabled());
+    EXPECT_TRUE(Main->PlayRadio->isEnabled());
+}
+
 TEST_F(Step1Test, FailedConversionKeepsTheRecording) {
     Open();
     Main->FnameEdit->setText("Lost?");
