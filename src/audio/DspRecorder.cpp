@@ -15,6 +15,7 @@ TDspRecorder::TDspRecorder(const BackendFactory& backend, Hooks hooks)
     }
     CaptureStream->OnData = hooks_.OnData;
     CaptureStream->OnError = [this](const QString& text) { ShowError(text); };
+    CaptureStream->OnLost = [this](const QString& why) { CaptureLost(why); };
     CaptureDevice = CaptureStream->DeviceCount() > 0 ? 0 : -1;
 }
 
@@ -71,6 +72,21 @@ void TDspRecorder::StopDSPRecord() {
             ShowError(
                 QStringLiteral("The recording file %1 could not be completed. %2").arg(name, why));
     }
+}
+
+void TDspRecorder::CaptureLost(const QString& why) {
+    try {
+        // what arrived before the device went belongs to the recording
+        if (CaptureStream && CaptureStream->FilledSize() > 0)
+            CaptureFilled();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+    StopDSPRecord();
+    if (hooks_.CaptureLost)
+        hooks_.CaptureLost(why);
+    else
+        ShowError(why);
 }
 
 void TDspRecorder::CaptureFilled() {

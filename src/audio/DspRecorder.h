@@ -25,6 +25,10 @@ class TDspRecorder {
         std::function<void(const char* data, int count)> OnData;
         // Spectrum size of the level display for the sample rate of a new recording.
         std::function<void(int sampleRate)> SetSpectrumSize;
+        // The capture device went away or failed during a recording. The
+        // recording has been ended and its WAV file completed with all that
+        // was captured; `why` is the device's reason.
+        std::function<void(const QString& why)> CaptureLost;
     };
 
     // Creates the capture stream for the default device. When that fails the
@@ -40,6 +44,8 @@ class TDspRecorder {
     void StopDSPRecord();
     // Filled-buffer event: moves the waiting bytes to the level display and the file.
     void CaptureFilled();
+    // The device left during a recording: keep what arrived, end, report.
+    void CaptureLost(const QString& why);
 
     bool Recording() const { return CaptureStream && CaptureStream->Capturing(); }
 

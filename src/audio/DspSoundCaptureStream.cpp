@@ -63,6 +63,12 @@ void TSoundCaptureStream::Start() {
         dropped_ = 0;
         accepting_ = true;
     }
+    const int run = ++run_;
+    backend_->OnLost = [this, run](const QString& why) {
+        // handled on this object's thread; dropped if the stream is gone
+        QMetaObject::invokeMethod(
+            this, [this, run, why] { Lost(run, why); }, Qt::QueuedConnection);
+    };
     try {
         backend_->Start(f, [this](const char* d, qint64 n) { Store(d, n); });
     } catch (...) {
@@ -165,6 +171,18 @@ void TSoundCaptureStream::Notify() {
         else
             qWarning("capture: %s", e.what());
     }
+}
+
+void TSoundCaptureStream::Lost(int run, const QString& why) {
+    if (run != run_ || !capturing_)
+        return;
+    if (OnLost) {
+        OnLost(why);
+        return;
+    }
+    Stop();
+    if (OnError)
+        OnError(why);
 }
 
 qint64 TdspSoundCaptureStream::Read(char* buffer, qint64 count) {

@@ -48,6 +48,10 @@ class ICaptureBackend {
     virtual void Start(const TCaptureFormat& format, Sink sink) = 0;
     // Stops capturing; no sink call happens after it returns.
     virtual void Stop() = 0;
+
+    // Set by the stream: called, from any thread, when a running capture ends
+    // by itself (the device went away or failed), with the reason.
+    std::function<void(const QString& why)> OnLost;
 };
 
 // The capture stream: a looping one-second buffer filled by the back end, a
@@ -79,6 +83,10 @@ class TSoundCaptureStream : public QObject {
     // reported through OnError.
     std::function<void()> OnFilledBuffer;
     std::function<void(const QString&)> OnError;
+    // The device went away or failed during the capture (on the starting
+    // thread). The capture is still marked running: the handler decides how
+    // it ends. Without a handler it stops and the reason goes to OnError.
+    std::function<void(const QString&)> OnLost;
 
     void Start();
     void Stop();
@@ -97,6 +105,7 @@ class TSoundCaptureStream : public QObject {
   private:
     void Store(const char* data, qint64 count);
     void Notify();
+    void Lost(int run, const QString& why);
 
     std::unique_ptr<ICaptureBackend> backend_;
     std::vector<TCaptureFormat> formats_;
@@ -104,6 +113,7 @@ class TSoundCaptureStream : public QObject {
     int bufferLengthMs_ = 1000;
     bool capturing_ = false;
     bool inHandler_ = false;
+    int run_ = 0; // counts captures, so a late report of an earlier one is ignored
     QTimer notifier_;
 
     mutable std::mutex mutex_;

@@ -8,7 +8,8 @@
 class TQtCaptureBackend::Worker : public QObject {
   public:
     // Runs on the capture thread.
-    QString Start(const QAudioDevice& device, const TCaptureFormat& f, const Sink& sink) {
+    QString Start(const QAudioDevice& device, const TCaptureFormat& f, const Sink& sink,
+                  const std::function<void(const QString&)>& lost) {
         const QAudioFormat format = ToAudioFormat(f);
         source_ = new QAudioSource(device, format, this);
         // About 20 ms of audio per delivery keeps the level display lively.
@@ -23,11 +24,21 @@ class TQtCaptureBackend::Worker : public QObject {
             return why;
         }
         QObject::connect(io_, &QIODevice::readyRead, this, [this] { Pull(); });
+        // a capture that stops with an error on its own has lost its device
+        QObject::connect(source_, &QAudioSource::stateChanged, this,
+                         [this, lost](QAudio::State state) {
+                             if (!source_ || state != QAudio::StoppedState ||
+                                 source_->error() == QAudio::NoError)
+                                 return;
+                             if (lost)
+                                 lost(ErrorText(source_->error()));
+                         });
         return {};
     }
 
     void Stop() {
         if (source_) {
+            QObject::disconnect(source_, &QAudioSource::stateChanged, this, nullptr);
             if (io_)
                 Pull();
             source_->stop();
@@ -82,6 +93,8 @@ TQtCaptureBackend::TQtCaptureBackend() : device_(QMediaDevices::defaultAudioInpu
     worker_->moveToThread(&thread_);
     QObject::connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_.start();
+    watch_.setInterval(250);
+    QObject::connect(&watch_, &QTimer::timeout, [this] { CheckDevice(); });
 }
 
 TQtCaptureBackend::~TQtCaptureBackend() {
@@ -126,13 +139,27 @@ void TQtCaptureBackend::Start(const TCaptureFormat& f, Sink sink) {
     if (!ToAudioFormat(f).isValid())
         throw TCaptureError(QStringLiteral("The capture format is not supported."));
     QString why;
+    const auto lost = OnLost;
     QMetaObject::invokeMethod(
-        worker_, [&] { why = worker_->Start(device_, f, sink); }, Qt::BlockingQueuedConnection);
+        worker_, [&] { why = worker_->Start(device_, f, sink, lost); },
+        Qt::BlockingQueuedConnection);
     if (!why.isEmpty())
         throw TCaptureError(why);
+    watch_.start();
+}
+
+void TQtCaptureBackend::CheckDevice() {
+    const QByteArray id = device_.id();
+    for (const QAudioDevice& d : QMediaDevices::audioInputs())
+        if (d.id() == id)
+            return;
+    watch_.stop();
+    if (OnLost)
+        OnLost(QStringLiteral("The sound capture device is no longer available."));
 }
 
 void TQtCaptureBackend::Stop() {
+    watch_.stop();
     if (thread_.isRunning())
         QMetaObject::invokeMethod(
             worker_, [this] { worker_->Stop(); }, Qt::BlockingQueuedConnection);

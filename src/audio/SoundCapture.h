@@ -5,6 +5,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -28,9 +29,13 @@ class TQtCaptureBackend : public ICaptureBackend {
 
   private:
     class Worker;
+    void CheckDevice();
     QAudioDevice device_;
     QThread thread_;
     Worker* worker_ = nullptr;
+    // While capturing: notices the device leaving the system's input list (a
+    // pulled-out microphone), which the sound server may not report as an error.
+    QTimer watch_;
 };
 
 std::unique_ptr<ICaptureBackend> CreateDefaultCaptureBackend();

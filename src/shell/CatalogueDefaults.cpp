@@ -232,6 +232,8 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "TMainForm1"},
         {"Strings", "MainImportCopyFailedDlg", "%1 could not be copied into the MP3 folder: %2",
          "TMainForm1"},
+        {"Strings", "MainRecLostDlg",
+         "The recording has stopped: %1 What was recorded until then is kept.", "TMainForm1"},
         // TFTPSendForm
         {"FTPUploadForm", "UploadFilesLbl", "Uploading Files", "TFTPSendForm"},
         {"FTPUploadForm", "FormCpt", "FTP Upload", "TFTPSendForm"},

@@ -570,6 +570,7 @@ void TMainForm1::LoadTexts() {
         "MainSettingsNotSavedDlg",
         "MainSettingsForeignDlg",
         "MainImportCopyFailedDlg",
+        "MainRecLostDlg",
     };
     for (const char* key : kMessages)
         Messages.insert(QString::fromLatin1(key), T(key));

@@ -33,6 +33,7 @@ void TMainForm1::CreateAudio() {
     };
     hooks.OnData = [this](const char* data, int count) { Levels->FeedSpectrum(data, count); };
     hooks.SetSpectrumSize = [this](int rate) { Levels->SetSpectrumSize(rate, State.Channels); };
+    hooks.CaptureLost = [this](const QString& why) { RecordingLost(why); };
     Recorder = std::make_unique<TDspRecorder>(
         CaptureFactory ? CaptureFactory : TDspRecorder::BackendFactory(CreateDefaultCaptureBackend),
         std::move(hooks));
@@ -205,6 +206,14 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
         ShowAlert(Peers.MessageForm, State.AlertRecordingComplete, Msg("MainFormRecCompleteDlg"),
                   this);
     return true;
+}
+
+void TMainForm1::RecordingLost(const QString& why) {
+    // The recorder has ended the capture and completed the WAV file; say why,
+    // then keep what was said as Stop would.
+    ShowMessage(Msg("MainRecLostDlg").arg(why), int(TMsgDlgType::mtError), mbOK);
+    if (State.SourceMode == QLatin1String("rec") && !State.Playing)
+        imgStopClick();
 }
 
 void TMainForm1::imgPlayClick() {

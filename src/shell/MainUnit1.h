@@ -302,6 +302,8 @@ class TMainForm1 : public QWidget {
     // Converts a finished recording into its MP3 file and lists it; false
     // (with the reason shown) when there was nothing to convert or it failed.
     bool ConvertRecording(const QString& wavName, const QString& mp3Name);
+    // The capture device went away during a recording.
+    void RecordingLost(const QString& why);
     CaptureBackendFactory CaptureFactory;
 
     // controls that follow the window's right or bottom edge, with their

@@ -63,7 +63,7 @@ TEST_F(RecorderFixture, StreamThatCannotBeCreatedIsReportedOnceAndRecordingIsRef
         []() -> std::unique_ptr<ICaptureBackend> {
             throw TCaptureError(QStringLiteral("no sound system"));
         },
-        {[this](const QString& t) { errors << t; }, nullptr, nullptr, nullptr});
+        {[this](const QString& t) { errors << t; }, nullptr, nullptr, nullptr, nullptr});
     EXPECT_EQ(errors, QStringList{"no sound system"});
     EXPECT_EQ(r.CaptureStream, nullptr);
     EXPECT_EQ(r.CaptureDevice, -1);

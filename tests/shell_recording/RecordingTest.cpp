@@ -6,6 +6,7 @@
 #include "PulseFixture.h"
 #include "WindowTestSupport.h"
 
+#include "audio/DspRecorder.h"
 #include "audio/LevelChart.h"
 #include "audio/LevelMeter.h"
 #include "audio/MP3Player.h"
@@ -122,6 +123,50 @@ TEST_F(RecordingTest, RecAndStopMakeASelectedMp3OfTheTone) {
     for (size_t i = n / 10; i + 1 < n - n / 10; ++i)
         crossings += (s[i] < 0) != (s[i + 1] < 0);
     EXPECT_NEAR(crossings / 2.0 / ((n - 2 * (n / 10)) / 22050.0), 1000, 20);
+}
+
+TEST_F(RecordingTest, AMicrophoneLostMidRecordingIsReportedAndWhatWasSaidKept) {
+    MURMELO_REQUIRE_PULSE();
+    Open();
+    ASSERT_EQ(Main->State.CaptureDevice, 0);
+    Main->NextBtn0Click();
+    Main->FnameEdit->setText("Cut short");
+    Main->imgRecClick();
+    ASSERT_TRUE(Responder.Messages.empty()) << Responder.Messages[0].Text.toStdString();
+    Pump(1500);
+    // pull out the microphone
+    ASSERT_EQ(PulseFixture::Global().Pactl("unload-module module-pipe-source"), 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (Responder.Messages.empty() && waited.elapsed() < 10000)
+        Pump(50);
+    ASSERT_EQ(Responder.Messages.size(), 1u) << "the loss is told";
+    EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
+    EXPECT_TRUE(Responder.Messages[0].Text.startsWith("The recording has stopped: "))
+        << Responder.Messages[0].Text.toStdString();
+    EXPECT_LT(waited.elapsed(), 3000) << "noticed promptly";
+    Pump(200);
+
+    // the recording ended as a Stop would end it: converted, listed, chosen
+    EXPECT_FALSE(Main->Recorder->Recording());
+    const QString mp3 = Mp3Dir() + "Cut short.mp3";
+    ASSERT_TRUE(QFile::exists(mp3));
+    EXPECT_FALSE(QFile::exists(Main->State.TempWavName));
+    ASSERT_NE(Main->FilesList->currentItem(), nullptr);
+    EXPECT_EQ(Main->FilesList->currentItem()->text(), "Cut short");
+    EXPECT_TRUE(Main->PlayRadio->isChecked());
+    EXPECT_TRUE(Main->FnameEdit->isEnabled());
+    EXPECT_TRUE(Active(Main->imgPlayDisabled));
+    EXPECT_FALSE(Active(Main->imgStopDisabled));
+    EXPECT_TRUE(Main->NextBtn[1]->isEnabled());
+
+    // what was said before the loss is in it
+    const QString decoded = ProgramDir() + "decoded.raw";
+    ASSERT_EQ(QProcess::execute("mpg123", {"-q", "-s", "-m", "-r", "22050", "-O", decoded, mp3}),
+              0);
+    QFile raw(decoded);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_GT(raw.size() / 2 / 22050.0, 1.2);
 }
 
 TEST_F(RecordingTest, PlayPauseResumeAndTheEndIsNoticed) {

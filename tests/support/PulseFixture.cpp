@@ -197,6 +197,9 @@ bool PulseFixture::Start(const PulseOptions& options) {
     setenv("PULSE_SERVER", server_.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
 
+    // A test may unload the source (a microphone pulled out): writing into
+    // its closed fifo must fail, not kill the test program.
+    std::signal(SIGPIPE, SIG_IGN);
     feeding_.store(true);
     feeder_ = std::thread([this] { Feed(); });
     return true;
