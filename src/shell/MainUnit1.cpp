@@ -254,9 +254,9 @@ void TMainForm1::RestorePlacement() {
     const auto stored = ParseWindowValue(INIState().ReadString("Main", "Window", QString()));
     if (!stored)
         return;
-    QSize desktop(1024, 768);
+    QRect desktop(0, 0, 1024, 768);
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        desktop = s->virtualGeometry().size();
+        desktop = s->virtualGeometry(); // may start left of or above the primary screen
     const QRect r = FitOnDesktop(*stored, desktop);
     // left/top place the frame, the extent is the window's own size
     move(r.topLeft());

@@ -160,18 +160,24 @@ std::optional<QRect> ParseWindowValue(const QString& text) {
     return QRect(v[0], v[1], int(w), int(h));
 }
 
-QRect FitOnDesktop(QRect r, QSize desktop) {
-    if (qint64(r.x()) + r.width() > desktop.width())
-        r.moveLeft(desktop.width() - r.width());
-    if (qint64(r.y()) + r.height() > desktop.height())
-        r.moveTop(desktop.height() - r.height());
+QRect FitOnDesktop(QRect r, const QRect& desktop) {
+    const qint64 right = qint64(desktop.x()) + desktop.width();
+    const qint64 bottom = qint64(desktop.y()) + desktop.height();
+    if (qint64(r.x()) + r.width() > right)
+        r.moveLeft(int(right - r.width()));
+    if (qint64(r.y()) + r.height() > bottom)
+        r.moveTop(int(bottom - r.height()));
     // a window wider than the desktop, or one left on a screen that is gone,
     // would otherwise open with its title bar out of reach
-    if (r.x() < 0)
-        r.moveLeft(0);
-    if (r.y() < 0)
-        r.moveTop(0);
+    if (r.x() < desktop.x())
+        r.moveLeft(desktop.x());
+    if (r.y() < desktop.y())
+        r.moveTop(desktop.y());
     return r;
+}
+
+QRect FitOnDesktop(QRect r, QSize desktop) {
+    return FitOnDesktop(r, QRect(QPoint(0, 0), desktop));
 }
 
 QString FormatWindowValue(int flags, int showCmd, QRect r) {

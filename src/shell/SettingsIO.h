@@ -49,6 +49,9 @@ inline constexpr char kWindowValue[] = "Window";
 std::optional<QRect> ParseWindowValue(const QString& text);
 // Moves a rectangle whose right or bottom edge lies beyond the desktop back
 // so it ends at that edge, keeping its size; then keeps its top-left corner
-// on the desktop.
+// on the desktop. `desktop` is the rectangle all screens span together, which
+// starts left of or above (0, 0) when a screen lies there.
+QRect FitOnDesktop(QRect restored, const QRect& desktop);
+// The same for a desktop that starts at (0, 0).
 QRect FitOnDesktop(QRect restored, QSize desktop);
 QString FormatWindowValue(int flags, int showCmd, QRect restored);

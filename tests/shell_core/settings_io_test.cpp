@@ -312,3 +312,24 @@ TEST(WindowValue, ARectangleBeyondTheDesktopIsMovedBack) {
     for (const Case& c : cases)
         EXPECT_EQ(FitOnDesktop(c.In, desk), c.Out) << c.In.x() << "," << c.In.y();
 }
+
+TEST(WindowValue, AScreenLeftOfOrAboveThePrimaryKeepsItsWindows) {
+    // a 1280 x 1024 screen left of a 1920 x 1080 primary one, which starts
+    // 200 pixels lower: together they span (-1280, 0) to (1920, 1224)
+    const QRect desk(-1280, 0, 3200, 1224);
+    // and one above the primary: (0, -900) to (1920, 1080)
+    const QRect above(0, -900, 1920, 1980);
+    struct Case {
+        QRect Desktop, In, Out;
+    };
+    const Case cases[] = {
+        {desk, {-1200, 100, 610, 425}, {-1200, 100, 610, 425}}, // on the left screen: kept
+        {desk, {-1500, 100, 610, 425}, {-1280, 100, 610, 425}}, // past its left edge
+        {desk, {1500, 1000, 610, 425}, {1310, 799, 610, 425}},  // past the right and bottom
+        {desk, {-5000, -5000, 610, 425}, {-1280, 0, 610, 425}},
+        {above, {100, -800, 610, 425}, {100, -800, 610, 425}}, // on the upper screen: kept
+        {above, {100, -1000, 610, 425}, {100, -900, 610, 425}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitOnDesktop(c.In, c.Desktop), c.Out) << c.In.x() << "," << c.In.y();
+}
