@@ -216,6 +216,10 @@ QString TFTPSendForm::GetFtpFolder() {
     return MainForm() ? MainForm()->GetFtpFolder() : QString();
 }
 
+bool TFTPSendForm::UsePassiveMode() {
+    return MainForm() && MainForm()->State.FtpPassive;
+}
+
 void TFTPSendForm::PlaceWindow() {
     if (MainForm())
         CentreOn(this, MainForm());

@@ -67,6 +67,7 @@ class TFTPSendForm : public QWidget, private TFtpSessionView {
     QString GetFtpUser() override;
     QString GetFtpPass() override;
     QString GetFtpFolder() override;
+    bool UsePassiveMode() override;
     void PlaceWindow() override;
     void PreStepStarting() override;
     void ResetDisplay() override;

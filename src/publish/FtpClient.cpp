@@ -1,6 +1,7 @@
 #include "publish/FtpClient.h"
 
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -148,6 +149,7 @@ bool TFtpClient::OpenAsync() {
         Finish(WsaError::NoData);
         return true;
     }
+    EpsvRefused = false;
     State = Step::Lookup;
     LookupId = QHostInfo::lookupHost(HostName.trimmed(), this,
                                      [this](const QHostInfo& info) { LookedUp(info); });
@@ -233,6 +235,11 @@ bool TFtpClient::PutAsync() {
     }
     Sent = Queued = 0;
     ServerReady = AllRead = DataFailed = DataClosing = false;
+    if (Passive) {
+        SendCommand(EpsvRefused ? "PASV" : "EPSV");
+        State = EpsvRefused ? Step::Pasv : Step::Epsv;
+        return true;
+    }
 
     // The server connects back to the address it reaches us at; a local
     // server is told the loopback address.
@@ -276,8 +283,10 @@ void TFtpClient::ControlReadyRead() {
     const std::vector<TFtpReplyLine> lines = Parser.Feed(Control->readAll());
     for (const TFtpReplyLine& line : lines) {
         emit Display(QStringLiteral("< ") + line.Text);
-        if (line.EndsReply)
+        if (line.EndsReply) {
+            LastReply = line.Text.toLatin1();
             OnReply(line.Code);
+        }
         if (generation != Generation || Control->state() == QAbstractSocket::UnconnectedState)
             return;
     }
@@ -353,6 +362,10 @@ void TFtpClient::OnReply(int code) {
         return TypeReply(code);
     case Step::Port:
         return PortReply(code);
+    case Step::Epsv:
+        return EpsvReply(code);
+    case Step::Pasv:
+        return PasvReply(code);
     case Step::Stor:
         return StorReply(code);
     case Step::Transfer:
@@ -369,6 +382,7 @@ void TFtpClient::OnReply(int code) {
     case Step::Idle:
     case Step::Lookup:
     case Step::Connecting:
+    case Step::DataConnecting:
         return; // nothing asked: logged only
     }
 }
@@ -452,6 +466,76 @@ void TFtpClient::PortReply(int code) {
     State = Step::Stor;
 }
 
+namespace {
+// Addresses a server behind address translation may announce for itself
+// that no one outside its network can reach.
+bool Unroutable(const QHostAddress& a) {
+    bool ipv4 = false;
+    const quint32 v = a.toIPv4Address(&ipv4);
+    if (!ipv4)
+        return false;
+    return (v >> 24) == 10 || (v >> 24) == 127 || (v >> 24) == 0 ||
+           (v & 0xFFF00000u) == 0xAC100000u || (v & 0xFFFF0000u) == 0xC0A80000u ||
+           (v & 0xFFFF0000u) == 0xA9FE0000u || (v & 0xFFC00000u) == 0x64400000u;
+}
+} // namespace
+
+void TFtpClient::EpsvReply(int code) {
+    if (code < 200)
+        return;
+    // "229 Entering Extended Passive Mode (|||port|)"
+    static const QRegularExpression epsv(QStringLiteral("\\((.)\\1\\1(\\d{1,5})\\1\\)"));
+    const QRegularExpressionMatch m = epsv.match(QString::fromLatin1(LastReply));
+    const uint port = m.hasMatch() ? m.captured(2).toUInt() : 0;
+    if (code == 229 && port > 0 && port < 65536)
+        return ConnectPassive(Control->peerAddress(), quint16(port));
+    // refused or not understood: the classic command, from now on
+    EpsvRefused = true;
+    SendCommand("PASV");
+    State = Step::Pasv;
+}
+
+void TFtpClient::PasvReply(int code) {
+    if (code < 200)
+        return;
+    static const QRegularExpression pasv(
+        QStringLiteral("(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3})"));
+    const QRegularExpressionMatch m = pasv.match(QString::fromLatin1(LastReply).mid(4));
+    if (code != 227 || !m.hasMatch()) {
+        CloseData();
+        return Finish(code == 227 ? 500 : code);
+    }
+    uint n[6];
+    for (int i = 0; i < 6; ++i) {
+        n[i] = m.captured(i + 1).toUInt();
+        if (n[i] > 255) {
+            CloseData();
+            return Finish(500);
+        }
+    }
+    QHostAddress given((n[0] << 24) | (n[1] << 16) | (n[2] << 8) | n[3]);
+    if (Unroutable(given))
+        given = Control->peerAddress();
+    ConnectPassive(given, quint16(n[4] * 256 + n[5]));
+}
+
+void TFtpClient::ConnectPassive(const QHostAddress& address, quint16 port) {
+    auto* socket = new QTcpSocket(this);
+    AttachData(socket);
+    connect(socket, &QTcpSocket::connected, this, &TFtpClient::PassiveConnected);
+    State = Step::DataConnecting;
+    DataTimer->start(DataTimeoutMs);
+    socket->connectToHost(address, port);
+}
+
+void TFtpClient::PassiveConnected() {
+    if (State != Step::DataConnecting)
+        return;
+    DataTimer->stop();
+    SendCommand("STOR " + HostFileName.toUtf8());
+    State = Step::Stor;
+}
+
 void TFtpClient::StorReply(int code) {
     if (code == 125 || code == 150) {
         ServerReady = true;
@@ -492,10 +576,7 @@ void TFtpClient::DataArrived() {
             s->deleteLater();
             continue;
         }
-        Data = s;
-        connect(s, &QTcpSocket::bytesWritten, this, &TFtpClient::DataBytesWritten);
-        connect(s, &QTcpSocket::disconnected, this, &TFtpClient::DataClosed);
-        connect(s, &QTcpSocket::errorOccurred, this, &TFtpClient::DataError);
+        AttachData(s);
     }
     if (Data && Listener)
         Listener->close();
@@ -503,6 +584,13 @@ void TFtpClient::DataArrived() {
         DataTimer->stop();
         PumpData();
     }
+}
+
+void TFtpClient::AttachData(QTcpSocket* s) {
+    Data = s;
+    connect(s, &QTcpSocket::bytesWritten, this, &TFtpClient::DataBytesWritten);
+    connect(s, &QTcpSocket::disconnected, this, &TFtpClient::DataClosed);
+    connect(s, &QTcpSocket::errorOccurred, this, &TFtpClient::DataError);
 }
 
 void TFtpClient::PumpData() {
@@ -542,12 +630,18 @@ void TFtpClient::DataClosed() {
 }
 
 void TFtpClient::DataError(QAbstractSocket::SocketError) {
+    if (State == Step::DataConnecting) {
+        // the server's passive port cannot be reached
+        CloseData();
+        return Finish(425);
+    }
     if (!DataClosing)
         DataFailed = true;
 }
 
 void TFtpClient::DataTimedOut() {
-    if (State != Step::Transfer || Data)
+    const bool waiting = (State == Step::Transfer && !Data) || State == Step::DataConnecting;
+    if (!waiting)
         return;
     CloseData();
     Finish(425);

@@ -51,6 +51,9 @@ class TFtpClient : public QObject {
     QString HostDirName;
     QString LocalFileName;
     QString HostFileName;
+    // Passive mode: the client opens each data connection (EPSV, or PASV
+    // when the server refuses EPSV) instead of announcing one with PORT.
+    bool Passive = false;
 
     int SyncTimeoutMs = 20000; // limit of the synchronous make-folder sequence
     int DataTimeoutMs = 30000; // wait for the server's data connection after its 150
@@ -99,6 +102,9 @@ class TFtpClient : public QObject {
         Cwd,
         Type,
         Port,
+        Epsv,
+        Pasv,
+        DataConnecting, // passive: our data connection on its way
         Stor,
         Transfer, // 125/150 seen, bytes going out, waiting for 226/250
         Quit,
@@ -128,6 +134,11 @@ class TFtpClient : public QObject {
     void CwdReply(int code);
     void TypeReply(int code);
     void PortReply(int code);
+    void EpsvReply(int code);
+    void PasvReply(int code);
+    void ConnectPassive(const QHostAddress& address, quint16 port);
+    void PassiveConnected();
+    void AttachData(QTcpSocket* socket);
     void StorReply(int code);
     void TransferReply(int code);
     void QuitReply(int code);
@@ -159,6 +170,8 @@ class TFtpClient : public QObject {
     bool DataFailed = false;
     int LookupId = -1;
     bool DataClosing = false;
+    bool EpsvRefused = false; // asked once per connection
+    QByteArray LastReply;     // text of the reply's last line
     bool InClose = false;
     quint64 Generation = 0; // bumped when requests are dropped
     TFtpReplyParser Parser;

@@ -19,6 +19,7 @@ void TFtpSession::FTPInit() {
     RemoteFolder = QStringLiteral("/");
     Client.UserName = View.GetFtpUser();
     Client.Password = View.GetFtpPass();
+    Client.Passive = View.UsePassiveMode();
 
     const QString folder = View.GetFtpFolder();
     if (!folder.isEmpty() && folder != QLatin1String("/")) {

@@ -22,6 +22,7 @@ class TFtpSessionView {
     virtual QString GetFtpUser() = 0;
     virtual QString GetFtpPass() = 0;
     virtual QString GetFtpFolder() = 0;
+    virtual bool UsePassiveMode() { return false; }
 
     virtual void PlaceWindow() {}     // before the session is prepared
     virtual void PreStepStarting() {} // a second request must be refused from here

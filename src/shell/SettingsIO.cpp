@@ -69,6 +69,7 @@ void LoadAccountsAndOptions(
     state.FtpPass = text("Pass");
     state.FtpFolder = text("Folder");
     state.FtpUrl = text("URL");
+    state.FtpPassive = store.ReadBool(kSettings, QStringLiteral("Passive"), false);
     state.HostedUser = text("UserMRL");
     state.HostedPass = text("PassMRL");
     state.HostedUrl = text("URLMRL");
@@ -131,6 +132,8 @@ bool SaveSettings(TSettingsStore& store, const WizardState& state, bool maximise
     boolean("PauseBtn", state.PauseBtn);
     boolean("AutoStart", state.AutoStart);
     text("FilesCopyPath", state.FilesCopyPath);
+    // our addition, after the designed values
+    boolean("Passive", state.FtpPassive);
     for (const AlertFlag& a : kAlertFlags)
         ok = store.WriteBool(kAlerts, QLatin1String(a.Name), state.*a.Field) && ok;
     return ok;

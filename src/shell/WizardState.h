@@ -49,6 +49,8 @@ struct WizardState {
     // own-server FTP account and the hosted account
     QString FtpHost, FtpUser, FtpPass, FtpFolder, FtpUrl;
     QString HostedUser, HostedPass, HostedFolder, HostedUrl;
+    // data connections opened by us (passive mode) instead of by the server
+    bool FtpPassive = false;
 
     // end-of-play link options
     bool Reseller = false;

@@ -18,6 +18,7 @@ namespace {
 class TRecordingView : public TFtpSessionView {
   public:
     QString Host = "127.0.0.1", User = "tester", Pass = "s3cret!", Folder;
+    bool Passive = false;
     QStringList Log, ServerMessages, Statuses;
     std::vector<int> Errors;
     std::vector<std::pair<qint64, qint64>> FileStarts; // (file index, size)
@@ -30,6 +31,7 @@ class TRecordingView : public TFtpSessionView {
     QString GetFtpUser() override { return User; }
     QString GetFtpPass() override { return Pass; }
     QString GetFtpFolder() override { return Folder; }
+    bool UsePassiveMode() override { return Passive; }
     void PreStepStarting() override {
         if (OnPreStep)
             OnPreStep();
@@ -163,6 +165,78 @@ TEST_F(SessionTest, FaultMatrixEndsEachSessionClosedWithItsCode) {
         EXPECT_EQ(Sent().value(Sent().size() - 1), c.LastSent) << Log();
         EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }, 3000));
     }
+}
+
+TEST_F(SessionTest, PassiveModeFaultsOnTheDataConnection) {
+    const auto on = [](const char* verb, int n, TFtpAction a) {
+        return [verb = QString(verb), n, a](const QString& v, int k) -> std::optional<TFtpAction> {
+            if (v == verb && (n == 0 || k == n))
+                return a;
+            return std::nullopt;
+        };
+    };
+    TFtpAction dropControl = Say("150 go ahead");
+    dropControl.DataPlan = TFtpAction::DropControlMidFile;
+    TFtpAction dropData = Say("150 go ahead");
+    dropData.DataPlan = TFtpAction::DropDataMidFile;
+    const auto bothRefused = [](const QString& v, int) -> std::optional<TFtpAction> {
+        if (v == "EPSV")
+            return Say("500 EPSV not understood");
+        if (v == "PASV")
+            return Say("502 no passive mode here");
+        return std::nullopt;
+    };
+    const std::vector<FaultCase> cases = {
+        {"STOR refused", on("STOR", 2, Say("550 Permission denied.")), 550, "QUIT"},
+        {"passive port that nobody serves",
+         on("EPSV", 1, Say("229 Entering Extended Passive Mode (|||1|)")), 425, "QUIT"},
+        {"control dropped in the middle of a file", on("STOR", 1, dropControl), 10053, "STOR"},
+        {"data dropped in the middle of a file", on("STOR", 1, dropData), 426, "QUIT"},
+        {"no passive mode at all", bothRefused, 502, "QUIT"},
+        {"PASV reply without an address",
+         [](const QString& v, int) -> std::optional<TFtpAction> {
+             if (v == "EPSV")
+                 return Say("500 no");
+             if (v == "PASV")
+                 return Say("227 passive, guess where");
+             return std::nullopt;
+         },
+         500, "QUIT"},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        View = TRecordingView();
+        View.Passive = true;
+        MakeFiles(2'000'000);
+        TScriptedFtpServer server;
+        server.Script = c.Script;
+        Run(server.Port());
+        ASSERT_EQ(View.Errors, std::vector<int>({c.Error})) << Log();
+        EXPECT_FALSE(Session->UploadOk);
+        EXPECT_EQ(Sent().value(Sent().size() - 1), c.LastSent) << Log();
+        EXPECT_TRUE(View.Log.filter("> PORT").isEmpty());
+        EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }, 3000));
+    }
+}
+
+TEST_F(SessionTest, PassiveFallsBackToPasvOnceAndReplacesAPrivateAddress) {
+    MakeFiles();
+    View.Passive = true;
+    TScriptedFtpServer server;
+    server.PasvHost = "10,1,2,3"; // the server's own address behind its router
+    server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
+        if (v == "EPSV")
+            return Say("502 EPSV not implemented");
+        return std::nullopt;
+    };
+    Run(server.Port());
+    EXPECT_TRUE(View.Errors.empty()) << Log();
+    EXPECT_EQ(server.Commands.filter("EPSV").size(), 1);
+    EXPECT_EQ(server.Commands.filter("PASV").size(), 5);
+    EXPECT_EQ(server.Stored.size(), 5);
+    for (auto it = Contents.begin(); it != Contents.end(); ++it)
+        EXPECT_TRUE(server.Stored.value(it.key()) == it.value()) << it.key().toStdString();
 }
 
 TEST_F(SessionTest, ErrorRepliesOfClassFourAndFiveReachTheMessageLine) {
@@ -373,6 +447,22 @@ TEST_F(RealServerTest, FiveFilesArriveByteIdenticalInOrder) {
     EXPECT_EQ(View.FileStarts[0].second, 3'000'000);
     EXPECT_TRUE(View.ProgressTexts.contains("Processed 3000000 of 3000000"));
     EXPECT_EQ(std::count(View.Progress.begin(), View.Progress.end(), 0), 5);
+}
+
+TEST_F(RealServerTest, PassiveModeSendsTheFiveFilesByteIdentical) {
+    View.Passive = true;
+    MakeFiles(3'000'000);
+    Run(Server.Port());
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    EXPECT_EQ(View.Completed, 1);
+    for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+        QFile f(Server.Root() + it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
+        EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(View.Log.filter("> EPSV").size(), 5);
+    EXPECT_TRUE(View.Log.filter("> PORT").isEmpty());
+    EXPECT_FALSE(View.Log.join("\n").contains("s3cret!"));
 }
 
 TEST_F(RealServerTest, PreStepMakesOnlyTheLastLevelOfTheFolder) {

@@ -135,12 +135,25 @@ void TScriptedFtpServer::Command(QTcpSocket* control, const QByteArray& line) {
         action.Text = "200 port ok";
     } else if (verb == "STOR") {
         action.Text = "150 send it";
+    } else if (verb == "EPSV" || verb == "PASV") {
+        OpenPassive();
+        const quint16 port = PassiveListener->serverPort();
+        action.Text =
+            verb == "EPSV"
+                ? "229 Entering Extended Passive Mode (|||" + QByteArray::number(port) + "|)"
+                : "227 Entering Passive Mode (" + PasvHost + "," + QByteArray::number(port >> 8) +
+                      "," + QByteArray::number(port & 255) + ")";
     } else if (verb == "QUIT") {
         action.Text = "221 bye";
     } else {
         action.Text = "502 not here";
     }
+    if ((verb == "EPSV" || verb == "PASV") && scripted && PassiveListener) {
+        PassiveListener->close(); // refused: no data port
+    }
     if (verb == "PORT") {
+        if (PassiveListener)
+            PassiveListener->close();
         const QList<QByteArray> p = line.mid(blank + 1).split(',');
         if (p.size() == 6) {
             DataHost =
@@ -183,12 +196,52 @@ void TScriptedFtpServer::Act(QTcpSocket* control, const TFtpAction& action) {
     }
 }
 
+void TScriptedFtpServer::OpenPassive() {
+    if (!PassiveListener) {
+        PassiveListener = new QTcpServer(this);
+        connect(PassiveListener, &QTcpServer::newConnection, this, [this] {
+            while (PassiveListener->hasPendingConnections()) {
+                QTcpSocket* s = PassiveListener->nextPendingConnection();
+                Sockets << s;
+                if (PassiveWaiter) {
+                    auto waiter = std::move(PassiveWaiter);
+                    PassiveWaiter = nullptr;
+                    waiter(s);
+                } else {
+                    PassiveData = s;
+                }
+            }
+        });
+    }
+    PassiveListener->close();
+    PassiveData = nullptr;
+    PassiveWaiter = nullptr;
+    PassiveListener->listen(QHostAddress::LocalHost, 0);
+}
+
 void TScriptedFtpServer::StartData(QTcpSocket* control, const QString& name,
                                    TFtpAction::Data plan) {
+    if (PassiveListener && PassiveListener->isListening()) {
+        // passive: the client connects to us (before or after this reply)
+        PassiveListener->close();
+        if (plan == TFtpAction::NoConnect)
+            return;
+        if (PassiveData)
+            AttachData(PassiveData, control, name, plan);
+        else
+            PassiveWaiter = [=, this](QTcpSocket* s) { AttachData(s, control, name, plan); };
+        return;
+    }
     if (plan == TFtpAction::NoConnect)
         return;
     auto* data = new QTcpSocket(this);
     Sockets << data;
+    AttachData(data, control, name, plan);
+    data->connectToHost(DataHost, DataPort);
+}
+
+void TScriptedFtpServer::AttachData(QTcpSocket* data, QTcpSocket* control, const QString& name,
+                                    TFtpAction::Data plan) {
     auto received = std::make_shared<QByteArray>();
     connect(data, &QTcpSocket::readyRead, this, [=, this] {
         *received += data->readAll();
@@ -208,5 +261,7 @@ void TScriptedFtpServer::StartData(QTcpSocket* control, const QString& name,
         if (control->state() == QAbstractSocket::ConnectedState)
             control->write("226 stored\r\n");
     });
-    data->connectToHost(DataHost, DataPort);
+    // bytes that came before the handlers did
+    if (data->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(data, "readyRead", Qt::QueuedConnection);
 }

@@ -59,6 +59,8 @@ class TScriptedFtpServer : public QObject {
     // default of a cooperative server.
     std::function<std::optional<TFtpAction>(const QString& verb, int n)> Script;
     std::optional<TFtpAction> Greeting; // instead of "220 ready"
+    // what PASV announces as the host (the server's port is appended)
+    QByteArray PasvHost = "127,0,0,1";
 
     QStringList Commands;              // every command line received
     QHash<QString, QByteArray> Stored; // files received completely
@@ -69,6 +71,12 @@ class TScriptedFtpServer : public QObject {
     void Command(QTcpSocket* control, const QByteArray& line);
     void Act(QTcpSocket* control, const TFtpAction& action);
     void StartData(QTcpSocket* control, const QString& name, TFtpAction::Data plan);
+    void AttachData(QTcpSocket* data, QTcpSocket* control, const QString& name,
+                    TFtpAction::Data plan);
+    void OpenPassive();
+    QTcpServer* PassiveListener = nullptr; // the data port of the last EPSV/PASV
+    QPointer<QTcpSocket> PassiveData;      // what connected to it
+    std::function<void(QTcpSocket*)> PassiveWaiter;
     QTcpServer* Listener = nullptr;
     QHash<QString, int> Counts;
     QHostAddress DataHost;

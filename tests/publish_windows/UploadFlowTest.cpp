@@ -8,6 +8,7 @@
 #include "publish/SystemSound.h"
 #include "shell/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/SettingsStore.h"
 
 #include <QApplication>
 #include <QFile>
@@ -193,6 +194,26 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
     Main->NextBtn[4]->click();
     EXPECT_EQ(Main->PageControl->currentIndex(), 5);
     EXPECT_EQ(Responder.Alerts.size(), 1u);
+}
+
+TEST_F(UploadFlowTest, StoredPassiveSettingMakesTheUploadPassive) {
+    TPyFtpServer server;
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    TSettingsStore(SettingsFile()).WriteBool("Settings", "Passive", true);
+    Open();
+    EXPECT_TRUE(Main->State.FtpPassive);
+    Upload(server.Port());
+    EXPECT_TRUE(Responder.Messages.empty());
+    EXPECT_EQ(LogLines().filter("> EPSV").size(), 5);
+    EXPECT_TRUE(LogLines().filter("> PORT").isEmpty());
+    EXPECT_TRUE(QFile::exists(server.Root() + "my_message_email.htm"));
+    // saved back as it was read; a store without it reads as active mode
+    Main->State.FtpPassive = false;
+    ASSERT_TRUE(Main->close());
+    delete Main;
+    Main = nullptr;
+    EXPECT_EQ(TSettingsStore(SettingsFile()).ReadString("Settings", "Passive", "?"), "0");
 }
 
 TEST_F(UploadFlowTest, WrongPasswordShowsTheAuthenticationAdviceAndCloses) {

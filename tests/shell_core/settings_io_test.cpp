@@ -199,6 +199,7 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     st.PauseBtn = false;
     st.AutoStart = true;
     st.FilesCopyPath = "/copy/";
+    st.FtpPassive = true;
     st.AlertFilesGenerated = false;
     st.AlertUploadNotComplete = false;
 
@@ -209,7 +210,8 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
                            "FTP",     "User",    "Pass",      "Folder",    "URL",
                            "UserMRL", "PassMRL", "FolderMRL", "URLMRL",    "Affiliate",
                            "MP3Path", "MRLPath", "Reseller",  "Link",      "ImportPath",
-                           "PlayBtn", "StopBtn", "PauseBtn",  "AutoStart", "FilesCopyPath"}));
+                           "PlayBtn", "StopBtn", "PauseBtn",  "AutoStart", "FilesCopyPath",
+                           "Passive"}));
     EXPECT_EQ(store.ValueNames("Alerts"),
               (QStringList{"FTP Settings", "File Settings", "Files Generated", "Recording Complete",
                            "Upload Not Complete", "Upload Complete", "MP3 Folder Changed"}));
@@ -231,6 +233,7 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     EXPECT_EQ(back.HostedFolder, "hf");
     EXPECT_EQ(back.HostedUrl, "hurl");
     EXPECT_EQ(back.FilesCopyPath, "/copy/");
+    EXPECT_TRUE(back.FtpPassive);
     EXPECT_EQ(std::tie(back.Reseller, back.RemoveLink, back.PlayBtn, back.StopBtn, back.PauseBtn,
                        back.AutoStart),
               std::make_tuple(true, true, false, true, false, true));
@@ -244,7 +247,7 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     EXPECT_EQ(ReadWindowStateWS(store), 0);
     EXPECT_TRUE(store.ValueExists(S, "FTP"));
     EXPECT_EQ(store.ReadString(S, "FTP", "dflt"), "");
-    EXPECT_EQ(store.ValueNames(S).size(), 25);
+    EXPECT_EQ(store.ValueNames(S).size(), 26);
 }
 
 TEST_F(SettingsIOTest, SavingReportsAStoreThatCannotBeWritten) {

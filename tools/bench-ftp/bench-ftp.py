@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Uploads one file (50 MB by default) to a local pyftpdlib server with ftpsend
-(the program's FTP session, log and progress on) and with curl in active mode
-(--ftp-port 127.0.0.1), run pair by pair, and prints the throughput of each
-and ftpsend's share of curl's throughput. Every upload is checked
+(the program's FTP session, log and progress on) and with curl, in active
+mode (curl --ftp-port 127.0.0.1) and in passive mode (ftpsend --passive,
+curl --ftp-pasv), run pair by pair, and prints the throughput of each and
+ftpsend's share of curl's throughput per mode. Every upload is checked
 byte-identical on the server.
 
 usage: bench-ftp.py [--bin DIR] [--mb N] [--runs N]
@@ -53,14 +54,18 @@ def main():
                                   stderr=subprocess.DEVNULL)
         try:
             port = int(server.stdout.readline())
-            ours, curls = [], []
-            for run in range(args.runs):
-                for name, cmd, times in (
-                        ("ftpsend", [ftpsend, "--host", "127.0.0.1", "--port", str(port),
-                                     "--user", USER, "--pass", PASSWORD, source], ours),
-                        ("curl", ["curl", "-sS", "--ftp-port", "127.0.0.1", "-T", source,
-                                  "-u", "%s:%s" % (USER, PASSWORD),
-                                  "ftp://127.0.0.1:%d/upload.bin" % port], curls)):
+            ours = {"active": [], "passive": []}
+            curls = {"active": [], "passive": []}
+            base = [ftpsend, "--host", "127.0.0.1", "--port", str(port), "--user", USER,
+                    "--pass", PASSWORD]
+            curl = ["curl", "-sS", "-T", source, "-u", "%s:%s" % (USER, PASSWORD),
+                    "ftp://127.0.0.1:%d/upload.bin" % port]
+            for run, mode in [(r, m) for r in range(args.runs) for m in ("active", "passive")]:
+                mine = base + (["--passive"] if mode == "passive" else []) + [source]
+                theirs = curl + (["--ftp-pasv"] if mode == "passive" else
+                                 ["--ftp-port", "127.0.0.1"])
+                for name, cmd, times in (("ftpsend", mine, ours[mode]),
+                                         ("curl", theirs, curls[mode])):
                     target = os.path.join(root, "upload.bin")
                     if os.path.exists(target):
                         os.remove(target)
@@ -68,19 +73,20 @@ def main():
                     if not filecmp.cmp(source, target, shallow=False):
                         sys.exit("%s: the uploaded file differs" % name)
                     times.append(elapsed)
-                    print("run %d %-8s %7.3f s  %7.1f MB/s" % (run + 1, name, elapsed,
-                                                             args.mb / elapsed))
+                    print("run %d %-7s %-8s %7.3f s  %7.1f MB/s" % (run + 1, mode, name, elapsed,
+                                                                  args.mb / elapsed))
         finally:
             server.stdin.close()
             server.wait(timeout=10)
 
     # The best run of each shows what each can do; the median what a busy
     # machine gives. Both ratios are printed.
-    for label, pick in (("best", min), ("median", statistics.median)):
-        ours_mbs = args.mb / pick(ours)
-        curl_mbs = args.mb / pick(curls)
-        print("%-6s ftpsend %.1f MB/s, curl %.1f MB/s, throughput ratio ftpsend/curl: %.2f"
-              % (label, ours_mbs, curl_mbs, ours_mbs / curl_mbs))
+    for mode in ("active", "passive"):
+        for label, pick in (("best", min), ("median", statistics.median)):
+            ours_mbs = args.mb / pick(ours[mode])
+            curl_mbs = args.mb / pick(curls[mode])
+            print("%-7s %-6s ftpsend %.1f MB/s, curl %.1f MB/s, throughput ratio ftpsend/curl: %.2f"
+                  % (mode, label, ours_mbs, curl_mbs, ours_mbs / curl_mbs))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,4 @@
-// ftpsend --host H [--port P] --user U --pass W [--folder F] FILE...
+// ftpsend --host H [--port P] --user U --pass W [--folder F] [--passive] FILE...
 // Sends the files with the upload window's session and client, printing the
 // protocol log as the window shows it and, last, "result: CODE TEXT" (CODE 0
 // and no text on success). SIGINT or SIGTERM does what Cancel does and ends
@@ -27,13 +27,15 @@ void OnSignal(int) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: ftpsend --host H [--port P] --user U --pass W [--folder F] FILE...\n");
+                 "usage: ftpsend --host H [--port P] --user U --pass W [--folder F] [--passive] "
+                 "FILE...\n");
     return 2;
 }
 
 class TConsoleView : public TFtpSessionView {
   public:
     QString Host, User, Pass, Folder;
+    bool Passive = false;
     bool Done = false;
     bool Succeeded = false;
     int Code = 0;
@@ -43,6 +45,7 @@ class TConsoleView : public TFtpSessionView {
     QString GetFtpUser() override { return User; }
     QString GetFtpPass() override { return Pass; }
     QString GetFtpFolder() override { return Folder; }
+    bool UsePassiveMode() override { return Passive; }
     void AddLogLine(const QString& line) override {
         std::fputs(line.toLocal8Bit().constData(), stdout);
         std::fputc('\n', stdout);
@@ -66,6 +69,10 @@ int main(int argc, char** argv) {
     bool haveHost = false, haveUser = false, havePass = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (a == "--passive") {
+            view.Passive = true;
+            continue;
+        }
         const bool option =
             a == "--host" || a == "--port" || a == "--user" || a == "--pass" || a == "--folder";
         if (!option) {
