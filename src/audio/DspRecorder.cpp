@@ -34,6 +34,7 @@ void TDspRecorder::StartDSPRecord() {
     StopDSPRecord();
     try {
         WaveWriter = MakeWaveWriter(TempWavName);
+        WaveWriter->Messages = WaveTexts;
         WaveWriter->SetPCMFormat(SampleRate, SampleBits, Channels);
         WaveWriter->Open();
         if (!CaptureStream)
@@ -69,8 +70,7 @@ void TDspRecorder::StopDSPRecord() {
         WaveWriter.reset();
         // An incomplete header would make the converter misread the samples.
         if (opened && !ok)
-            ShowError(
-                QStringLiteral("The recording file %1 could not be completed. %2").arg(name, why));
+            ShowError(IncompleteFileText.arg(name, why));
     }
 }
 

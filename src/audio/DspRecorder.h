@@ -58,6 +58,10 @@ class TDspRecorder {
     int Channels = 1;
     // Catalogue text MainFormUnsuppFormatDlg.
     QString UnsupportedFormatText = QStringLiteral("Unsupported Format");
+    // A WAV file whose header could not be completed (%1 file, %2 reason).
+    QString IncompleteFileText = QStringLiteral("The recording file %1 could not be completed. %2");
+    // Handed to each WAV writer.
+    TWaveFileStream::Texts WaveTexts;
 
     // Makes the WAV writer; replaced where the file must live on a special device.
     WavFactory MakeWaveWriter;

@@ -83,10 +83,7 @@ void TWaveFileStream::Write(const char* data, qint64 count) {
     if (dataSize_ + count > MaxDataSize) {
         failed_ = true;
         error_ = QStringLiteral("the recording has reached the largest size a WAV file can hold");
-        throw TWaveFileError(
-            QStringLiteral("The recording was ended because %1. The part recorded so far is "
-                           "kept in %2.")
-                .arg(error_, name_));
+        throw TWaveFileError(QString(Messages.SizeLimit).replace(QLatin1String("%1"), name_));
     }
     const qint64 stored = device_->write(data, count);
     if (stored > 0)
@@ -94,11 +91,7 @@ void TWaveFileStream::Write(const char* data, qint64 count) {
     if (stored != count) {
         failed_ = true;
         error_ = device_->errorString();
-        throw TWaveFileError(
-            QStringLiteral("The recording could not be written completely to %1 (%2). The "
-                           "disk may be full. The recording was ended; the part recorded so far "
-                           "is kept.")
-                .arg(name_, error_));
+        throw TWaveFileError(Messages.ShortWrite.arg(name_, error_));
     }
 }
 

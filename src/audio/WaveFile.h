@@ -36,6 +36,18 @@ class TWaveFileStream {
 
     void SetPCMFormat(int samplesPerSec, int bitsPerSample, int channels);
 
+    // The messages of a recording cut short; the program puts its catalogue's
+    // wording here. %1 is the file name, %2 the system's reason.
+    struct Texts {
+        QString SizeLimit = QStringLiteral(
+            "The recording was ended because the recording has reached the largest size a WAV "
+            "file can hold. The part recorded so far is kept in %1.");
+        QString ShortWrite = QStringLiteral(
+            "The recording could not be written completely to %1 (%2). The disk may be full. The "
+            "recording was ended; the part recorded so far is kept.");
+    };
+    Texts Messages;
+
     // Writes the header with a data size of 0. Throws TWaveFileError.
     void Open();
 

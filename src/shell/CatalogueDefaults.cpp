@@ -232,6 +232,16 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "TMainForm1"},
         {"Strings", "MainImportCopyFailedDlg", "%1 could not be copied into the MP3 folder: %2",
          "TMainForm1"},
+        {"Strings", "MainRecWavIncompleteDlg", "The recording file %1 could not be completed. %2",
+         "TMainForm1"},
+        {"Strings", "MainRecWavLimitDlg",
+         "The recording was ended because the recording has reached the largest size a WAV file "
+         "can hold. The part recorded so far is kept in %1.",
+         "TMainForm1"},
+        {"Strings", "MainRecWavShortWriteDlg",
+         "The recording could not be written completely to %1 (%2). The disk may be full. The "
+         "recording was ended; the part recorded so far is kept.",
+         "TMainForm1"},
         {"Strings", "MainRecLostDlg",
          "The recording has stopped: %1 What was recorded until then is kept.", "TMainForm1"},
         // TFTPSendForm

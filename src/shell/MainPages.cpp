@@ -571,6 +571,9 @@ void TMainForm1::LoadTexts() {
         "MainSettingsForeignDlg",
         "MainImportCopyFailedDlg",
         "MainRecLostDlg",
+        "MainRecWavIncompleteDlg",
+        "MainRecWavLimitDlg",
+        "MainRecWavShortWriteDlg",
     };
     for (const char* key : kMessages)
         Messages.insert(QString::fromLatin1(key), T(key));

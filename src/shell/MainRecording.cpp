@@ -92,6 +92,9 @@ void TMainForm1::StartDSPRecord() {
     Recorder->SampleBits = State.SampleBits;
     Recorder->Channels = State.Channels;
     Recorder->UnsupportedFormatText = Msg("MainFormUnsuppFormatDlg");
+    Recorder->IncompleteFileText = Msg("MainRecWavIncompleteDlg");
+    Recorder->WaveTexts.SizeLimit = Msg("MainRecWavLimitDlg");
+    Recorder->WaveTexts.ShortWrite = Msg("MainRecWavShortWriteDlg");
     Recorder->StartDSPRecord();
 }
 

@@ -195,6 +195,8 @@ TEST_F(RecorderFixture, FullDiskEndsRecordingKeepsStoredAudioAndReports) {
         return std::make_unique<TWaveFileStream>(std::make_unique<FillingFile>(path, 46 + 1000),
                                                  path);
     };
+    // the wording is the program's (its catalogue's)
+    r->WaveTexts.ShortWrite = "Disk full: %1 (%2), the rest is kept.";
     r->StartDSPRecord();
     QByteArray pushed;
     for (int i = 0; i < 4; ++i) {
@@ -209,7 +211,8 @@ TEST_F(RecorderFixture, FullDiskEndsRecordingKeepsStoredAudioAndReports) {
     EXPECT_EQ(r->WaveWriter, nullptr);
     EXPECT_EQ(state->stops, 1);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains("could not be written completely")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith("Disk full: " + r->TempWavName + " ("))
+        << errors[0].toStdString();
     const QByteArray f = ReadAll(r->TempWavName);
     ExpectComplete(f);
     EXPECT_EQ(f.mid(46), pushed.left(1000));
