@@ -10,6 +10,7 @@
 #include "shell/Texts.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -304,6 +305,9 @@ QWidget* TOptionsForm::BuildFtpPage() {
     row(4, Label8, QStringLiteral("Label8"), &HTTPLabel, QStringLiteral("HTTPLabel"), URLEdit,
         QStringLiteral("URLEdit"), imgHelp8, QStringLiteral("imgHelp8"));
     PassEdit->setEchoMode(QLineEdit::Password);
+    PassiveCheck = new QCheckBox(page);
+    PassiveCheck->setObjectName(QStringLiteral("PassiveCheck"));
+    grid->addWidget(PassiveCheck, 5, 2, 1, 2);
     grid->setColumnStretch(2, 1);
     v->addLayout(grid);
     AddPageFooter(page, v, FtpPage);
@@ -375,6 +379,8 @@ void TOptionsForm::LoadTexts() {
     MP3FolderLbl->setText(LabelText(text("MP3FolderLbl")));
     GenFilesFolderLbl->setText(LabelText(text("GenFilesFolderLbl")));
     LMDLabel1->setText(LabelText(text("AreaCommentLbl0") + text("AreaCommentLbl1")));
+    PassiveCheck->setText(text("PassiveCheck"));
+    PassiveCheck->setToolTip(DisplayText(text("PassiveCheckHint")));
     imgHelp9->setToolTip(DisplayText(text("MP3FilesimgHelpHint")));
     imgHelp10->setToolTip(DisplayText(text("GenFilesimgHelpHint")));
     // The second paragraph of this hint lives with the main window's texts.
@@ -450,7 +456,7 @@ void TOptionsForm::reject() {
 // account value is added here and in the two functions below.
 namespace {
 TFtpAccount MainAccount(const WizardState& s) {
-    return {s.FtpHost, s.FtpUser, s.FtpPass, s.FtpFolder, s.FtpUrl};
+    return {s.FtpHost, s.FtpUser, s.FtpPass, s.FtpFolder, s.FtpUrl, s.FtpPassive};
 }
 
 void SetMainAccount(WizardState& s, const TFtpAccount& a) {
@@ -459,6 +465,7 @@ void SetMainAccount(WizardState& s, const TFtpAccount& a) {
     s.FtpPass = a.Pass;
     s.FtpFolder = a.Folder;
     s.FtpUrl = a.Url;
+    s.FtpPassive = a.Passive;
 }
 
 // Through the upload page's boxes, so that their change handlers run.
@@ -643,8 +650,8 @@ void TOptionsForm::ShowError(const QString& text) {
 // --- OK, Cancel, Reset ------------------------------------------------------
 
 TFtpAccount TOptionsForm::FtpPageAccount() const {
-    return {FTPEdit->text(), UserEdit->text(), PassEdit->text(), FolderEdit->text(),
-            URLEdit->text()};
+    return {FTPEdit->text(),    UserEdit->text(), PassEdit->text(),
+            FolderEdit->text(), URLEdit->text(),  PassiveCheck->isChecked()};
 }
 
 void TOptionsForm::SetFtpPageAccount(const TFtpAccount& a) {
@@ -653,6 +660,7 @@ void TOptionsForm::SetFtpPageAccount(const TFtpAccount& a) {
     PassEdit->setText(a.Pass);
     FolderEdit->setText(a.Folder);
     URLEdit->setText(a.Url);
+    PassiveCheck->setChecked(a.Passive);
 }
 
 void TOptionsForm::OKBtn1Click() {

@@ -13,6 +13,7 @@ class QButtonGroup;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -143,6 +144,7 @@ class TOptionsForm : public QDialog {
     QLabel* imgHelp6 = nullptr;
     QLabel* Label7 = nullptr; // folder to publish into
     QLineEdit* FolderEdit = nullptr;
+    QCheckBox* PassiveCheck = nullptr; // data connections opened by us
     QLabel* imgHelp7 = nullptr;
     QLabel* Label8 = nullptr; // URL to this folder
     QLabel* HTTPLabel = nullptr;

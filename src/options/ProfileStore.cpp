@@ -15,6 +15,7 @@ TFtpAccount ReadFtpAccount(const TSettingsStore& store, const QString& key) {
     a.Pass = store.ReadString(key, QStringLiteral("Pass"), {});
     a.Folder = store.ReadString(key, QStringLiteral("Folder"), {});
     a.Url = store.ReadString(key, QStringLiteral("URL"), {});
+    a.Passive = store.ReadBool(key, QStringLiteral("Passive"), false);
     return a;
 }
 
@@ -24,6 +25,7 @@ bool WriteFtpAccount(TSettingsStore& store, const QString& key, const TFtpAccoun
     ok = store.WriteString(key, QStringLiteral("Pass"), a.Pass) && ok;
     ok = store.WriteString(key, QStringLiteral("Folder"), a.Folder) && ok;
     ok = store.WriteString(key, QStringLiteral("URL"), a.Url) && ok;
+    ok = store.WriteBool(key, QStringLiteral("Passive"), a.Passive) && ok;
     return ok;
 }
 } // namespace

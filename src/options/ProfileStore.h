@@ -13,6 +13,7 @@
 // written in this file only, so a new account value is added here once.
 struct TFtpAccount {
     QString Host, User, Pass, Folder, Url;
+    bool Passive = false; // a profile saved before it existed reads as off
     bool operator==(const TFtpAccount&) const = default;
 };
 

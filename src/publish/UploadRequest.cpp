@@ -5,7 +5,7 @@ QStringList UploadFileSet(const QString& genFolder, const QString& entryName) {
     return {base + ".mp3", base + ".swf", base + ".htm", base + ".txt", base + "_email.htm"};
 }
 
-TFtpAccount FtpAccountFor(bool ownServerMode, const TFtpAccountEdits& edits) {
+TUploadAccount FtpAccountFor(bool ownServerMode, const TUploadAccountEdits& edits) {
     if (ownServerMode)
         return {edits.Host, edits.User, edits.Pass, edits.Folder};
     const QString hosted = edits.User + QLatin1String(HostedDomainSuffix);

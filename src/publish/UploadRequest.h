@@ -14,10 +14,10 @@ inline constexpr char HostedDomainSuffix[] = ".zephosting.example";
 QStringList UploadFileSet(const QString& genFolder, const QString& entryName);
 
 // The account the session uses, from the texts of the upload page's edits.
-struct TFtpAccountEdits {
+struct TUploadAccountEdits {
     QString Host, User, Pass, Folder;
 };
-struct TFtpAccount {
+struct TUploadAccount {
     QString Host, User, Pass, Folder;
 };
-TFtpAccount FtpAccountFor(bool ownServerMode, const TFtpAccountEdits& edits);
+TUploadAccount FtpAccountFor(bool ownServerMode, const TUploadAccountEdits& edits);

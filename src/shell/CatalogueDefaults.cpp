@@ -342,6 +342,13 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"RecOptionsForm", "AreaCommentLbl1",
          "You can define separate folder settings depending on the project you are working on.",
          "TOptionsForm"},
+        {"RecOptionsForm", "PassiveCheck", "Passive mode (use this behind a router)",
+         "TOptionsForm"},
+        {"RecOptionsForm", "PassiveCheckHint",
+         "Tick this when uploads end with \"Can't open data connection (425)\": behind most "
+         "home routers the server cannot reach your computer, so the program opens the data "
+         "connections itself.",
+         "TOptionsForm"},
         {"RecOptionsForm", "MP3FilesimgHelpHint",
          "This is where your MP3 files will be saved. You can navigate to your specified folder by "
          "using the \"...\" button to locate your local directory where you'd like these files "

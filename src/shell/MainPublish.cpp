@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 namespace {
-TFtpAccount Account(const TMainForm1& m) {
+TUploadAccount Account(const TMainForm1& m) {
     // The edits, not the state fields: a session uses what the page shows.
     return FtpAccountFor(m.State.OwnServerMode, {m.FTPEdit->text(), m.UserEdit->text(),
                                                  m.PassEdit->text(), m.FolderEdit->text()});

@@ -139,14 +139,14 @@ TEST(UploadRequest, FileSetInSendingOrderWithBlanksReplaced) {
 }
 
 TEST(UploadRequest, AccountOfEachMode) {
-    const TFtpAccountEdits edits{"ftp.own.test", "anna", "pw", "voice"};
-    const TFtpAccount own = FtpAccountFor(true, edits);
+    const TUploadAccountEdits edits{"ftp.own.test", "anna", "pw", "voice"};
+    const TUploadAccount own = FtpAccountFor(true, edits);
     EXPECT_EQ(own.Host, "ftp.own.test");
     EXPECT_EQ(own.User, "anna");
     EXPECT_EQ(own.Pass, "pw");
     EXPECT_EQ(own.Folder, "voice");
     // the hosting service: host and user both the user name with its domain
-    const TFtpAccount hosted = FtpAccountFor(false, edits);
+    const TUploadAccount hosted = FtpAccountFor(false, edits);
     EXPECT_EQ(hosted.Host, QString("anna") + HostedDomainSuffix);
     EXPECT_EQ(hosted.User, hosted.Host);
     EXPECT_TRUE(QString(HostedDomainSuffix).startsWith('.'));
