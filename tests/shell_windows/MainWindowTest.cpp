@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -194,12 +195,17 @@ TEST_F(MainWindowTest, BackStartOverAndNameProposal) {
     EXPECT_EQ(Page(), 1);
     EXPECT_EQ(Main->FnameEdit->text(), "kept");
     EXPECT_TRUE(Main->State.Generated);
-    for (auto [handler, from, to] : {std::tuple{&TMainForm1::BackBtn3Click, 3, 2},
-                                     {&TMainForm1::BackBtn4Click, 4, 3},
-                                     {&TMainForm1::BackBtn5Click, 5, 4}}) {
-        Main->PageControl->setCurrentIndex(from);
-        (Main->*handler)();
-        EXPECT_EQ(Page(), to);
+    struct Back {
+        void (TMainForm1::*Handler)();
+        int From, To;
+    };
+    const Back backs[] = {{&TMainForm1::BackBtn3Click, 3, 2},
+                          {&TMainForm1::BackBtn4Click, 4, 3},
+                          {&TMainForm1::BackBtn5Click, 5, 4}};
+    for (const Back& b : backs) {
+        Main->PageControl->setCurrentIndex(b.From);
+        std::invoke(b.Handler, Main);
+        EXPECT_EQ(Page(), b.To);
     }
     EXPECT_TRUE(Responder.Messages.empty());
 }
