@@ -2,14 +2,16 @@
 #include "shell/SettingsStore.h"
 
 // Whatever the file holds, the store reads it without failing, and what it
-// writes back parses cleanly and stays the same when read and written again.
+// writes back (lines it could not read kept as they were) stays the same when
+// read and written again, damage and all.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const TStoreKey top = ParseStoreText(bytes);
+    bool damagedFirst = false;
+    const TStoreKey top = ParseStoreText(bytes, &damagedFirst);
     const QByteArray written = FormatStoreText(top);
-    bool damaged = true;
+    bool damaged = !damagedFirst;
     const TStoreKey again = ParseStoreText(written, &damaged);
-    FUZZ_CHECK(!damaged);
+    FUZZ_CHECK(damaged == damagedFirst);
     FUZZ_CHECK(FormatStoreText(again) == written);
 
     // and through a real file, as the program reads it
