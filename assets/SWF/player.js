@@ -72,8 +72,14 @@
     buttons.stop.hidden = !opts.stopbtn;
     if (opts.affiliate) link.href += "?aff=" + encodeURIComponent(opts.affiliate);
     box.setAttribute("data-params", "read");
-    // only when this player is the one on show (a Flash runtime may have taken the page)
-    if (opts.autostart && box.isConnected && box.getClientRects().length > 0) play();
+    if (opts.autostart) autoStart(30);
+  }
+  // Only when this player is the one on show (a Flash runtime may have taken
+  // the page). The parameters can arrive before the browser has laid out the
+  // object's fallback, so look again for a few seconds before giving up.
+  function autoStart(tries) {
+    if (box.isConnected && box.getClientRects().length > 0) play();
+    else if (tries > 0) setTimeout(function () { autoStart(tries - 1); }, 100);
   }
 
   // XMLHttpRequest, not fetch: it also reads a file:// page's neighbour where
