@@ -2,35 +2,12 @@
 
 #include <QEventLoop>
 #include <QRegularExpression>
-#include <QSslConfiguration>
-#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
-namespace {
-// Hands out QSslSocket connections, so that the server's connection in
-// active mode can carry our side of a TLS handshake.
-class TSslListener : public QTcpServer {
-  public:
-    using QTcpServer::QTcpServer;
-
-  protected:
-    void incomingConnection(qintptr descriptor) override {
-        auto* socket = new QSslSocket(this);
-        if (socket->setSocketDescriptor(descriptor))
-            addPendingConnection(socket);
-        else
-            delete socket;
-    }
-};
-} // namespace
-
 TFtpClient::TFtpClient(QObject* parent) : QObject(parent) {
-    Control = new QSslSocket(this);
-    connect(Control, &QSslSocket::encrypted, this, &TFtpClient::ControlEncrypted);
-    connect(Control, &QSslSocket::sslErrors, this,
-            [this](const QList<QSslError>& errors) { ControlTlsError = TlsFailure(errors); });
+    Control = new QTcpSocket(this);
     connect(Control, &QTcpSocket::connected, this, &TFtpClient::ControlConnected);
     connect(Control, &QTcpSocket::readyRead, this, &TFtpClient::ControlReadyRead);
     connect(Control, &QTcpSocket::errorOccurred, this, &TFtpClient::ControlError);
@@ -173,7 +150,6 @@ bool TFtpClient::OpenAsync() {
         return true;
     }
     EpsvRefused = false;
-    ControlTlsError = 0;
     State = Step::Lookup;
     LookupId = QHostInfo::lookupHost(HostName.trimmed(), this,
                                      [this](const QHostInfo& info) { LookedUp(info); });
@@ -258,8 +234,7 @@ bool TFtpClient::PutAsync() {
         return true;
     }
     Sent = Queued = 0;
-    ServerReady = AllRead = DataFailed = DataClosing = DataSecure = false;
-    DataTlsError = 0;
+    ServerReady = AllRead = DataFailed = DataClosing = false;
     if (Passive) {
         SendCommand(EpsvRefused ? "PASV" : "EPSV");
         State = EpsvRefused ? Step::Pasv : Step::Epsv;
@@ -272,7 +247,7 @@ bool TFtpClient::PutAsync() {
                                                              : Control->localAddress();
     bool ipv4 = false;
     const quint32 a = local.toIPv4Address(&ipv4);
-    Listener = Tls ? new TSslListener(this) : new QTcpServer(this);
+    Listener = new QTcpServer(this);
     connect(Listener, &QTcpServer::newConnection, this, &TFtpClient::DataArrived);
     if (!ipv4 || !Listener->listen(QHostAddress(a), 0)) {
         CloseData();
@@ -335,8 +310,6 @@ void TFtpClient::ControlError(QAbstractSocket::SocketError error) {
     }
     if (Request == TFtpRequest::None)
         return;
-    if (State == Step::Handshake)
-        return Fail(ControlTlsError ? ControlTlsError : TlsError::HandshakeFailed);
     int code = 500;
     if (State == Step::Connecting) {
         switch (error) {
@@ -377,12 +350,6 @@ void TFtpClient::OnReply(int code) {
     switch (State) {
     case Step::Greeting:
         return GreetingReply(code);
-    case Step::AuthTls:
-        return AuthReply(code);
-    case Step::Pbsz:
-        return PbszReply(code);
-    case Step::Prot:
-        return ProtReply(code);
     case Step::User:
         return UserReply(code);
     case Step::Pass:
@@ -415,7 +382,6 @@ void TFtpClient::OnReply(int code) {
     case Step::Idle:
     case Step::Lookup:
     case Step::Connecting:
-    case Step::Handshake:
     case Step::DataConnecting:
         return; // nothing asked: logged only
     }
@@ -429,95 +395,15 @@ void TFtpClient::GreetingReply(int code) {
         return;
     if (code != 220)
         return Finish(code);
-    if (Tls) {
-        SendCommand("AUTH TLS");
-        State = Step::AuthTls;
-        return;
-    }
-    SendUser();
-}
-
-void TFtpClient::SendUser() {
     SendCommand("USER " + UserName.toUtf8());
     State = Step::User;
-}
-
-void TFtpClient::AuthReply(int code) {
-    if (code < 200)
-        return;
-    // Without TLS the session ends: the login would go out in clear text.
-    if (code != 234)
-        return Fail(TlsError::NotOffered);
-    QSslConfiguration config = Control->sslConfiguration();
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    config.setCaCertificates(config.systemCaCertificates() + ExtraAuthorities);
-    // keeps the session, so that the data connections can resume it
-    config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
-    Control->setSslConfiguration(config);
-    Control->setPeerVerifyName(HostName.trimmed());
-    State = Step::Handshake;
-    Control->startClientEncryption();
-}
-
-void TFtpClient::ControlEncrypted() {
-    if (State == Step::Handshake)
-        SendUser();
-}
-
-void TFtpClient::LoggedIn() {
-    if (!Tls)
-        return Finish(0);
-    SendCommand("PBSZ 0");
-    State = Step::Pbsz;
-}
-
-void TFtpClient::PbszReply(int code) {
-    if (code < 200)
-        return;
-    if (code != 200)
-        return Finish(code);
-    SendCommand("PROT P");
-    State = Step::Prot;
-}
-
-void TFtpClient::ProtReply(int code) {
-    if (code < 200)
-        return;
-    // A server that will not protect the data gets no file in clear text.
-    if (code != 200)
-        return Fail(TlsError::NotOffered);
-    Finish(0);
-}
-
-int TFtpClient::TlsFailure(const QList<QSslError>& errors) {
-    int expired = 0, host = 0, trust = 0;
-    for (const QSslError& e : errors) {
-        switch (e.error()) {
-        case QSslError::CertificateExpired:
-        case QSslError::CertificateNotYetValid:
-            expired = TlsError::Expired;
-            break;
-        case QSslError::HostNameMismatch:
-            host = TlsError::WrongHost;
-            break;
-        default:
-            trust = TlsError::NotTrusted;
-            break;
-        }
-    }
-    // An untrusted certificate says nothing about its dates or name.
-    if (trust)
-        return trust;
-    if (expired)
-        return expired;
-    return host ? host : TlsError::HandshakeFailed;
 }
 
 void TFtpClient::UserReply(int code) {
     if (code < 200)
         return;
     if (code == 230)
-        return LoggedIn();
+        return Finish(0);
     if (code != 331)
         return Finish(code);
     // The password never reaches the log.
@@ -529,7 +415,7 @@ void TFtpClient::PassReply(int code) {
     if (code < 200)
         return;
     if (code == 230)
-        return LoggedIn();
+        return Finish(0);
     if (code != 332 || Account.isEmpty())
         return Finish(code);
     SendCommand("ACCT " + Account.toUtf8(), QStringLiteral("ACCT"));
@@ -539,9 +425,7 @@ void TFtpClient::PassReply(int code) {
 void TFtpClient::AcctReply(int code) {
     if (code < 200)
         return;
-    if (code == 230 || code == 202)
-        return LoggedIn();
-    Finish(code);
+    Finish(code == 230 || code == 202 ? 0 : code);
 }
 
 void TFtpClient::CwdReply(int code) {
@@ -636,7 +520,7 @@ void TFtpClient::PasvReply(int code) {
 }
 
 void TFtpClient::ConnectPassive(const QHostAddress& address, quint16 port) {
-    QTcpSocket* socket = Tls ? new QSslSocket(this) : new QTcpSocket(this);
+    auto* socket = new QTcpSocket(this);
     AttachData(socket);
     connect(socket, &QTcpSocket::connected, this, &TFtpClient::PassiveConnected);
     State = Step::DataConnecting;
@@ -648,8 +532,6 @@ void TFtpClient::PassiveConnected() {
     if (State != Step::DataConnecting)
         return;
     DataTimer->stop();
-    if (Tls)
-        SecureData(static_cast<QSslSocket*>(Data.data()));
     SendCommand("STOR " + HostFileName.toUtf8());
     State = Step::Stor;
 }
@@ -658,8 +540,6 @@ void TFtpClient::StorReply(int code) {
     if (code == 125 || code == 150) {
         ServerReady = true;
         State = Step::Transfer;
-        if (Data && Tls && !Passive)
-            SecureData(static_cast<QSslSocket*>(Data.data()));
         if (Data)
             PumpData();
         else
@@ -697,10 +577,6 @@ void TFtpClient::DataArrived() {
             continue;
         }
         AttachData(s);
-        // Some servers take our handshake only once they have announced
-        // the transfer, so it waits for their 125/150.
-        if (Tls && ServerReady)
-            SecureData(static_cast<QSslSocket*>(s));
     }
     if (Data && Listener)
         Listener->close();
@@ -717,29 +593,8 @@ void TFtpClient::AttachData(QTcpSocket* s) {
     connect(s, &QTcpSocket::errorOccurred, this, &TFtpClient::DataError);
 }
 
-void TFtpClient::SecureData(QSslSocket* socket) {
-    // The data connection resumes the control connection's session (servers
-    // may insist on it) and checks the same certificate rules.
-    QSslConfiguration config = Control->sslConfiguration();
-    config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
-    socket->setSslConfiguration(config);
-    socket->setPeerVerifyName(HostName.trimmed());
-    connect(socket, &QSslSocket::encrypted, this, &TFtpClient::DataEncrypted);
-    connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] { PumpData(); });
-    connect(socket, &QSslSocket::sslErrors, this,
-            [this](const QList<QSslError>& errors) { DataTlsError = TlsFailure(errors); });
-    socket->startClientEncryption();
-}
-
-void TFtpClient::DataEncrypted() {
-    DataSecure = true;
-    if (ServerReady)
-        PumpData();
-}
-
 void TFtpClient::PumpData() {
-    // Nothing of the file goes out before the data connection is encrypted.
-    if (!Data || DataFailed || (Tls && !DataSecure))
+    if (!Data || DataFailed)
         return;
     while (!AllRead && Data->bytesToWrite() < 2 * BlockSize) {
         const QByteArray block = File.read(BlockSize);
@@ -756,11 +611,7 @@ void TFtpClient::PumpData() {
         Data->write(block);
         Queued += block.size();
     }
-    // Encrypted bytes still waiting in the socket would be cut off by the
-    // close, so a secure connection waits for them too.
-    const bool flushed =
-        !Tls || static_cast<QSslSocket*>(Data.data())->encryptedBytesToWrite() == 0;
-    if (AllRead && Data->bytesToWrite() == 0 && flushed && !DataClosing) {
+    if (AllRead && Data->bytesToWrite() == 0 && !DataClosing) {
         DataClosing = true;
         File.close();
         Data->disconnectFromHost();
@@ -778,20 +629,9 @@ void TFtpClient::DataClosed() {
         DataFailed = true;
 }
 
-void TFtpClient::DataError(QAbstractSocket::SocketError error) {
+void TFtpClient::DataError(QAbstractSocket::SocketError) {
     if (State == Step::DataConnecting) {
         // the server's passive port cannot be reached
-        CloseData();
-        return Finish(425);
-    }
-    if (Tls && !DataSecure) {
-        // A data connection that cannot be made secure carries nothing: a
-        // refused certificate ends the session, a closed one fails the store.
-        if (DataTlsError || error == QAbstractSocket::SslHandshakeFailedError) {
-            const int code = DataTlsError ? DataTlsError : TlsError::HandshakeFailed;
-            CloseData();
-            return Fail(code);
-        }
         CloseData();
         return Finish(425);
     }

@@ -26,7 +26,6 @@ class TPyFtpServer {
     quint16 Port() const { return ServerPort; }
     QString Root() const { return RootDir.path() + "/"; }
     QString Error;
-    QStringList Options; // passed to the script after the account
 
   private:
     QTemporaryDir RootDir;
