@@ -220,6 +220,10 @@ bool TFTPSendForm::UsePassiveMode() {
     return MainForm() && MainForm()->State.FtpPassive;
 }
 
+bool TFTPSendForm::UseTls() {
+    return MainForm() && MainForm()->State.FtpTls;
+}
+
 void TFTPSendForm::PlaceWindow() {
     if (MainForm())
         CentreOn(this, MainForm());

@@ -68,6 +68,7 @@ class TFTPSendForm : public QWidget, private TFtpSessionView {
     QString GetFtpPass() override;
     QString GetFtpFolder() override;
     bool UsePassiveMode() override;
+    bool UseTls() override;
     void PlaceWindow() override;
     void PreStepStarting() override;
     void ResetDisplay() override;

@@ -2,12 +2,78 @@
 
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+// Hands out QSslSocket connections, so that the server's connection in
+// active mode can carry our side of a TLS handshake.
+class TSslListener : public QTcpServer {
+  public:
+    using QTcpServer::QTcpServer;
+
+  protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(descriptor))
+            addPendingConnection(socket);
+        else
+            delete socket;
+    }
+};
+
+#ifdef Q_OS_UNIX
+// The last word on a secure data connection. A socket closed while the
+// server's late bytes (session tickets, its own close_notify) are unread, or
+// arriving after the close, answers them with a reset, and a reset makes the
+// server throw away what it has not read yet of our file: the upload arrives
+// cut short although the server reports success. So the socket is kept open
+// on a copy of its descriptor after Qt has sent close_notify and let go: it
+// ends its sending side and reads until the server closes, for a few seconds
+// at most.
+class TGracefulClose : public QObject {
+  public:
+    TGracefulClose(int fd, int limitMs, QObject* parent) : QObject(parent), Fd(fd) {
+        ::shutdown(Fd, SHUT_WR);
+        auto* notifier = new QSocketNotifier(Fd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+            char buffer[16384];
+            for (;;) {
+                const ssize_t n = ::read(Fd, buffer, sizeof buffer);
+                if (n > 0)
+                    continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                    return;
+                notifier->setEnabled(false);
+                deleteLater();
+                return;
+            }
+        });
+        QTimer::singleShot(limitMs, this, [this] { deleteLater(); });
+    }
+    ~TGracefulClose() override { ::close(Fd); }
+
+  private:
+    int Fd;
+};
+#endif
+} // namespace
+
 TFtpClient::TFtpClient(QObject* parent) : QObject(parent) {
-    Control = new QTcpSocket(this);
+    Control = new QSslSocket(this);
+    connect(Control, &QSslSocket::encrypted, this, &TFtpClient::ControlEncrypted);
+    connect(Control, &QSslSocket::sslErrors, this,
+            [this](const QList<QSslError>& errors) { ControlTlsError = TlsFailure(errors); });
     connect(Control, &QTcpSocket::connected, this, &TFtpClient::ControlConnected);
     connect(Control, &QTcpSocket::readyRead, this, &TFtpClient::ControlReadyRead);
     connect(Control, &QTcpSocket::errorOccurred, this, &TFtpClient::ControlError);
@@ -150,6 +216,7 @@ bool TFtpClient::OpenAsync() {
         return true;
     }
     EpsvRefused = false;
+    ControlTlsError = 0;
     State = Step::Lookup;
     LookupId = QHostInfo::lookupHost(HostName.trimmed(), this,
                                      [this](const QHostInfo& info) { LookedUp(info); });
@@ -234,7 +301,8 @@ bool TFtpClient::PutAsync() {
         return true;
     }
     Sent = Queued = 0;
-    ServerReady = AllRead = DataFailed = DataClosing = false;
+    ServerReady = AllRead = DataFailed = DataClosing = DataSecure = false;
+    DataTlsError = 0;
     if (Passive) {
         SendCommand(EpsvRefused ? "PASV" : "EPSV");
         State = EpsvRefused ? Step::Pasv : Step::Epsv;
@@ -247,7 +315,7 @@ bool TFtpClient::PutAsync() {
                                                              : Control->localAddress();
     bool ipv4 = false;
     const quint32 a = local.toIPv4Address(&ipv4);
-    Listener = new QTcpServer(this);
+    Listener = Tls ? new TSslListener(this) : new QTcpServer(this);
     connect(Listener, &QTcpServer::newConnection, this, &TFtpClient::DataArrived);
     if (!ipv4 || !Listener->listen(QHostAddress(a), 0)) {
         CloseData();
@@ -310,6 +378,8 @@ void TFtpClient::ControlError(QAbstractSocket::SocketError error) {
     }
     if (Request == TFtpRequest::None)
         return;
+    if (State == Step::Handshake)
+        return Fail(ControlTlsError ? ControlTlsError : TlsError::HandshakeFailed);
     int code = 500;
     if (State == Step::Connecting) {
         switch (error) {
@@ -350,6 +420,12 @@ void TFtpClient::OnReply(int code) {
     switch (State) {
     case Step::Greeting:
         return GreetingReply(code);
+    case Step::AuthTls:
+        return AuthReply(code);
+    case Step::Pbsz:
+        return PbszReply(code);
+    case Step::Prot:
+        return ProtReply(code);
     case Step::User:
         return UserReply(code);
     case Step::Pass:
@@ -382,6 +458,7 @@ void TFtpClient::OnReply(int code) {
     case Step::Idle:
     case Step::Lookup:
     case Step::Connecting:
+    case Step::Handshake:
     case Step::DataConnecting:
         return; // nothing asked: logged only
     }
@@ -395,15 +472,95 @@ void TFtpClient::GreetingReply(int code) {
         return;
     if (code != 220)
         return Finish(code);
+    if (Tls) {
+        SendCommand("AUTH TLS");
+        State = Step::AuthTls;
+        return;
+    }
+    SendUser();
+}
+
+void TFtpClient::SendUser() {
     SendCommand("USER " + UserName.toUtf8());
     State = Step::User;
+}
+
+void TFtpClient::AuthReply(int code) {
+    if (code < 200)
+        return;
+    // Without TLS the session ends: the login would go out in clear text.
+    if (code != 234)
+        return Fail(TlsError::NotOffered);
+    QSslConfiguration config = Control->sslConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    config.setCaCertificates(config.systemCaCertificates() + ExtraAuthorities);
+    // keeps the session, so that the data connections can resume it
+    config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    Control->setSslConfiguration(config);
+    Control->setPeerVerifyName(HostName.trimmed());
+    State = Step::Handshake;
+    Control->startClientEncryption();
+}
+
+void TFtpClient::ControlEncrypted() {
+    if (State == Step::Handshake)
+        SendUser();
+}
+
+void TFtpClient::LoggedIn() {
+    if (!Tls)
+        return Finish(0);
+    SendCommand("PBSZ 0");
+    State = Step::Pbsz;
+}
+
+void TFtpClient::PbszReply(int code) {
+    if (code < 200)
+        return;
+    if (code != 200)
+        return Finish(code);
+    SendCommand("PROT P");
+    State = Step::Prot;
+}
+
+void TFtpClient::ProtReply(int code) {
+    if (code < 200)
+        return;
+    // A server that will not protect the data gets no file in clear text.
+    if (code != 200)
+        return Fail(TlsError::NotOffered);
+    Finish(0);
+}
+
+int TFtpClient::TlsFailure(const QList<QSslError>& errors) {
+    int expired = 0, host = 0, trust = 0;
+    for (const QSslError& e : errors) {
+        switch (e.error()) {
+        case QSslError::CertificateExpired:
+        case QSslError::CertificateNotYetValid:
+            expired = TlsError::Expired;
+            break;
+        case QSslError::HostNameMismatch:
+            host = TlsError::WrongHost;
+            break;
+        default:
+            trust = TlsError::NotTrusted;
+            break;
+        }
+    }
+    // An untrusted certificate says nothing about its dates or name.
+    if (trust)
+        return trust;
+    if (expired)
+        return expired;
+    return host ? host : TlsError::HandshakeFailed;
 }
 
 void TFtpClient::UserReply(int code) {
     if (code < 200)
         return;
     if (code == 230)
-        return Finish(0);
+        return LoggedIn();
     if (code != 331)
         return Finish(code);
     // The password never reaches the log.
@@ -415,7 +572,7 @@ void TFtpClient::PassReply(int code) {
     if (code < 200)
         return;
     if (code == 230)
-        return Finish(0);
+        return LoggedIn();
     if (code != 332 || Account.isEmpty())
         return Finish(code);
     SendCommand("ACCT " + Account.toUtf8(), QStringLiteral("ACCT"));
@@ -425,7 +582,9 @@ void TFtpClient::PassReply(int code) {
 void TFtpClient::AcctReply(int code) {
     if (code < 200)
         return;
-    Finish(code == 230 || code == 202 ? 0 : code);
+    if (code == 230 || code == 202)
+        return LoggedIn();
+    Finish(code);
 }
 
 void TFtpClient::CwdReply(int code) {
@@ -520,7 +679,7 @@ void TFtpClient::PasvReply(int code) {
 }
 
 void TFtpClient::ConnectPassive(const QHostAddress& address, quint16 port) {
-    auto* socket = new QTcpSocket(this);
+    QTcpSocket* socket = Tls ? new QSslSocket(this) : new QTcpSocket(this);
     AttachData(socket);
     connect(socket, &QTcpSocket::connected, this, &TFtpClient::PassiveConnected);
     State = Step::DataConnecting;
@@ -532,6 +691,8 @@ void TFtpClient::PassiveConnected() {
     if (State != Step::DataConnecting)
         return;
     DataTimer->stop();
+    if (Tls)
+        SecureData(static_cast<QSslSocket*>(Data.data()));
     SendCommand("STOR " + HostFileName.toUtf8());
     State = Step::Stor;
 }
@@ -540,6 +701,8 @@ void TFtpClient::StorReply(int code) {
     if (code == 125 || code == 150) {
         ServerReady = true;
         State = Step::Transfer;
+        if (Data && Tls && !Passive)
+            SecureData(static_cast<QSslSocket*>(Data.data()));
         if (Data)
             PumpData();
         else
@@ -577,6 +740,10 @@ void TFtpClient::DataArrived() {
             continue;
         }
         AttachData(s);
+        // Some servers take our handshake only once they have announced
+        // the transfer, so it waits for their 125/150.
+        if (Tls && ServerReady)
+            SecureData(static_cast<QSslSocket*>(s));
     }
     if (Data && Listener)
         Listener->close();
@@ -593,8 +760,29 @@ void TFtpClient::AttachData(QTcpSocket* s) {
     connect(s, &QTcpSocket::errorOccurred, this, &TFtpClient::DataError);
 }
 
+void TFtpClient::SecureData(QSslSocket* socket) {
+    // The data connection resumes the control connection's session (servers
+    // may insist on it) and checks the same certificate rules.
+    QSslConfiguration config = Control->sslConfiguration();
+    config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    socket->setSslConfiguration(config);
+    socket->setPeerVerifyName(HostName.trimmed());
+    connect(socket, &QSslSocket::encrypted, this, &TFtpClient::DataEncrypted);
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] { PumpData(); });
+    connect(socket, &QSslSocket::sslErrors, this,
+            [this](const QList<QSslError>& errors) { DataTlsError = TlsFailure(errors); });
+    socket->startClientEncryption();
+}
+
+void TFtpClient::DataEncrypted() {
+    DataSecure = true;
+    if (ServerReady)
+        PumpData();
+}
+
 void TFtpClient::PumpData() {
-    if (!Data || DataFailed)
+    // Nothing of the file goes out before the data connection is encrypted.
+    if (!Data || DataFailed || (Tls && !DataSecure))
         return;
     while (!AllRead && Data->bytesToWrite() < 2 * BlockSize) {
         const QByteArray block = File.read(BlockSize);
@@ -611,9 +799,17 @@ void TFtpClient::PumpData() {
         Data->write(block);
         Queued += block.size();
     }
-    if (AllRead && Data->bytesToWrite() == 0 && !DataClosing) {
+    // Encrypted bytes still waiting in the socket would be cut off by the
+    // close, so a secure connection waits for them too.
+    const bool flushed =
+        !Tls || static_cast<QSslSocket*>(Data.data())->encryptedBytesToWrite() == 0;
+    if (AllRead && Data->bytesToWrite() == 0 && flushed && !DataClosing) {
         DataClosing = true;
         File.close();
+#ifdef Q_OS_UNIX
+        if (Tls && Data->socketDescriptor() >= 0)
+            KeptDescriptor = ::dup(int(Data->socketDescriptor()));
+#endif
         Data->disconnectFromHost();
     }
 }
@@ -625,13 +821,25 @@ void TFtpClient::DataBytesWritten(qint64 n) {
 }
 
 void TFtpClient::DataClosed() {
+    ReleaseKeptDescriptor();
     if (!DataClosing || Sent != Queued)
         DataFailed = true;
 }
 
-void TFtpClient::DataError(QAbstractSocket::SocketError) {
+void TFtpClient::DataError(QAbstractSocket::SocketError error) {
     if (State == Step::DataConnecting) {
         // the server's passive port cannot be reached
+        CloseData();
+        return Finish(425);
+    }
+    if (Tls && !DataSecure) {
+        // A data connection that cannot be made secure carries nothing: a
+        // refused certificate ends the session, a closed one fails the store.
+        if (DataTlsError || error == QAbstractSocket::SslHandshakeFailedError) {
+            const int code = DataTlsError ? DataTlsError : TlsError::HandshakeFailed;
+            CloseData();
+            return Fail(code);
+        }
         CloseData();
         return Finish(425);
     }
@@ -647,8 +855,17 @@ void TFtpClient::DataTimedOut() {
     Finish(425);
 }
 
+void TFtpClient::ReleaseKeptDescriptor() {
+#ifdef Q_OS_UNIX
+    if (KeptDescriptor >= 0)
+        new TGracefulClose(KeptDescriptor, DataTimeoutMs, this);
+#endif
+    KeptDescriptor = -1;
+}
+
 void TFtpClient::CloseData() {
     DataTimer->stop();
+    ReleaseKeptDescriptor();
     if (Data) {
         Data->disconnect(this);
         Data->abort();

@@ -5,8 +5,8 @@
 // is success, otherwise the reply code of the rejected step, or the Windows
 // Sockets number of a lookup or connection failure (11004, 10061, 10065,
 // 10053, ...), 500 for another control failure, 426 when the local file
-// cannot be opened or a transfer is aborted. One state per exchange, one
-// handler per reply.
+// cannot be opened or a transfer is aborted, or one of TlsError. One state
+// per exchange, one handler per reply.
 
 #include "publish/FtpReply.h"
 
@@ -16,10 +16,13 @@
 #include <QHostInfo>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 
 class QEventLoop;
 class QTcpServer;
+class QSslSocket;
 class QTcpSocket;
 class QTimer;
 
@@ -35,6 +38,15 @@ constexpr int ConnAborted = 10053;
 constexpr int TimedOut = 10060;
 constexpr int NotConn = 10057;
 } // namespace WsaError
+
+// Failures of a secure connection, in our own range.
+namespace TlsError {
+constexpr int NotOffered = 20001;      // the server refused AUTH TLS
+constexpr int Expired = 20002;         // certificate out of its validity dates
+constexpr int WrongHost = 20003;       // certificate issued for another name
+constexpr int NotTrusted = 20004;      // no trusted authority vouches for it
+constexpr int HandshakeFailed = 20005; // any other failure of the handshake
+} // namespace TlsError
 
 class TFtpClient : public QObject {
     Q_OBJECT
@@ -54,6 +66,12 @@ class TFtpClient : public QObject {
     // Passive mode: the client opens each data connection (EPSV, or PASV
     // when the server refuses EPSV) instead of announcing one with PORT.
     bool Passive = false;
+    // Explicit FTP over TLS: AUTH TLS before the login, PBSZ 0 and PROT P
+    // after it, every data connection encrypted. The server's certificate
+    // must name HostName and lead to a system authority or to one of
+    // ExtraAuthorities.
+    bool Tls = false;
+    QList<QSslCertificate> ExtraAuthorities;
 
     int SyncTimeoutMs = 20000; // limit of the synchronous make-folder sequence
     int DataTimeoutMs = 30000; // wait for the server's data connection after its 150
@@ -96,9 +114,13 @@ class TFtpClient : public QObject {
         Lookup,
         Connecting,
         Greeting,
+        AuthTls,
+        Handshake, // control connection becoming encrypted
         User,
         Pass,
         Acct,
+        Pbsz,
+        Prot,
         Cwd,
         Type,
         Port,
@@ -128,6 +150,15 @@ class TFtpClient : public QObject {
     void ControlDisconnected();
     void OnReply(int code);
     void GreetingReply(int code);
+    void AuthReply(int code);
+    void ControlEncrypted();
+    void SendUser();
+    void LoggedIn();
+    void PbszReply(int code);
+    void ProtReply(int code);
+    void SecureData(QSslSocket* socket);
+    void DataEncrypted();
+    static int TlsFailure(const QList<QSslError>& errors);
     void UserReply(int code);
     void PassReply(int code);
     void AcctReply(int code);
@@ -151,13 +182,14 @@ class TFtpClient : public QObject {
     void DataError(QAbstractSocket::SocketError error);
     void DataTimedOut();
     void CloseData();
+    void ReleaseKeptDescriptor();
 
     // the make-folder sequence drives itself through these
     void SyncContinue(int error);
 
     TFtpRequest Request = TFtpRequest::None;
     Step State = Step::Idle;
-    QTcpSocket* Control = nullptr;
+    QSslSocket* Control = nullptr;
     QTcpServer* Listener = nullptr;
     QPointer<QTcpSocket> Data;
     QTimer* DataTimer = nullptr;
@@ -171,6 +203,10 @@ class TFtpClient : public QObject {
     int LookupId = -1;
     bool DataClosing = false;
     bool EpsvRefused = false; // asked once per connection
+    bool DataSecure = false;  // the data connection's handshake is done
+    int KeptDescriptor = -1;  // secure data socket held open for its close
+    int ControlTlsError = 0;  // why the control handshake failed
+    int DataTlsError = 0;     // why a data handshake failed
     QByteArray LastReply;     // text of the reply's last line
     bool InClose = false;
     quint64 Generation = 0; // bumped when requests are dropped

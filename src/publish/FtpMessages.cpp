@@ -1,5 +1,6 @@
 #include "publish/FtpMessages.h"
 
+#include "publish/FtpClient.h"
 #include "shell/TextCatalogue.h"
 
 namespace {
@@ -28,6 +29,11 @@ void TFTPSendMessages::Load(const TTextCatalogue& cat) {
     ErrorFTPLocNotCorrectDlg = pieces("ErrorFTPLocNotCorrectDlg", 3);
     ErrorUploadDlg = pieces("ErrorUploadDlg", 3);
     ErrorAccountDlg = pieces("ErrorAccountDlg", 2);
+    ErrorNoTlsDlg = text("ErrorNoTlsDlg");
+    ErrorCertExpiredDlg = text("ErrorCertExpiredDlg");
+    ErrorCertHostDlg = text("ErrorCertHostDlg");
+    ErrorCertUntrustedDlg = text("ErrorCertUntrustedDlg");
+    ErrorTlsDlg = text("ErrorTlsDlg");
     ProcessedLbl = pieces("ProcessedLbl", 2);
     UploadFilesDlg = text("UploadFilesDlg");
     UploadedClickNextDlg = text("UploadedClickNextDlg");
@@ -56,6 +62,16 @@ TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code) {
     case 332:
         // The login needs an account we cannot give; say so plainly.
         return {m.ErrorAccountDlg.join(QString()), 240};
+    case TlsError::NotOffered:
+        return {m.ErrorNoTlsDlg, 240};
+    case TlsError::Expired:
+        return {m.ErrorCertExpiredDlg, 240};
+    case TlsError::WrongHost:
+        return {m.ErrorCertHostDlg, 240};
+    case TlsError::NotTrusted:
+        return {m.ErrorCertUntrustedDlg, 240};
+    case TlsError::HandshakeFailed:
+        return {m.ErrorTlsDlg, 240};
     default:
         return {withCode(m.ErrorUploadDlg), 240};
     }

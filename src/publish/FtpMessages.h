@@ -20,7 +20,12 @@ struct TFTPSendMessages {
     QStringList ErrorFTPLocNotCorrectDlg;  // 0..2
     QStringList ErrorUploadDlg;            // 0..2, the code goes after piece 0
     QStringList ErrorAccountDlg;           // 0..1
-    QStringList ProcessedLbl;              // 0..1, around the sent count
+    QString ErrorNoTlsDlg;                 // the server offers no secure connection
+    QString ErrorCertExpiredDlg;           // the certificates' refusals, by reason
+    QString ErrorCertHostDlg;
+    QString ErrorCertUntrustedDlg;
+    QString ErrorTlsDlg;      // any other failure of the secure connection
+    QStringList ProcessedLbl; // 0..1, around the sent count
     QString UploadFilesDlg;
     QString UploadedClickNextDlg;
 

@@ -20,6 +20,7 @@ void TFtpSession::FTPInit() {
     Client.UserName = View.GetFtpUser();
     Client.Password = View.GetFtpPass();
     Client.Passive = View.UsePassiveMode();
+    Client.Tls = View.UseTls();
 
     const QString folder = View.GetFtpFolder();
     if (!folder.isEmpty() && folder != QLatin1String("/")) {

@@ -23,6 +23,7 @@ class TFtpSessionView {
     virtual QString GetFtpPass() = 0;
     virtual QString GetFtpFolder() = 0;
     virtual bool UsePassiveMode() { return false; }
+    virtual bool UseTls() { return false; }
 
     virtual void PlaceWindow() {}     // before the session is prepared
     virtual void PreStepStarting() {} // a second request must be refused from here

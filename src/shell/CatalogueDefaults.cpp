@@ -317,6 +317,28 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"FTPUploadForm", "ErrorAccountDlg1",
          "password. Please ask your hosting provider for an FTP login that needs no account.",
          "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorNoTlsDlg",
+         "The FTP server does not offer a secure connection (FTP over TLS), so nothing was sent. "
+         "Ask your hosting provider whether it supports FTP over TLS, or untick \"Secure "
+         "connection\" on the FTP page of the options.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorCertExpiredDlg",
+         "The FTP server's certificate has expired or is not yet valid, so the connection was not "
+         "trusted and nothing more was sent. Please tell your hosting provider.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorCertHostDlg",
+         "The FTP server's certificate was issued for another host name than your FTP Site Name, "
+         "so the connection was not trusted and nothing more was sent. Please check the FTP Site "
+         "Name or ask your hosting provider for the right one.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorCertUntrustedDlg",
+         "The FTP server's certificate is not signed by an authority this computer trusts, so the "
+         "connection was not trusted and nothing more was sent. Please ask your hosting provider.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorTlsDlg",
+         "The secure connection to the FTP server failed, so nothing more was sent. Please try "
+         "again, or ask your hosting provider for its FTP over TLS settings.",
+         "TFTPSendForm"},
         {"FTPUploadForm", "ProcessedLbl0", "Processed ", "TFTPSendForm"},
         {"FTPUploadForm", "ProcessedLbl1", " of ", "TFTPSendForm"},
         {"FTPUploadForm", "UploadFilesDlg", "Uploading Files.", "TFTPSendForm"},

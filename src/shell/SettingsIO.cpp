@@ -70,6 +70,7 @@ void LoadAccountsAndOptions(
     state.FtpFolder = text("Folder");
     state.FtpUrl = text("URL");
     state.FtpPassive = store.ReadBool(kSettings, QStringLiteral("Passive"), false);
+    state.FtpTls = store.ReadBool(kSettings, QStringLiteral("TLS"), false);
     state.HostedUser = text("UserMRL");
     state.HostedPass = text("PassMRL");
     state.HostedUrl = text("URLMRL");
@@ -134,6 +135,7 @@ bool SaveSettings(TSettingsStore& store, const WizardState& state, bool maximise
     text("FilesCopyPath", state.FilesCopyPath);
     // our addition, after the designed values
     boolean("Passive", state.FtpPassive);
+    boolean("TLS", state.FtpTls);
     for (const AlertFlag& a : kAlertFlags)
         ok = store.WriteBool(kAlerts, QLatin1String(a.Name), state.*a.Field) && ok;
     return ok;

@@ -51,6 +51,8 @@ struct WizardState {
     QString HostedUser, HostedPass, HostedFolder, HostedUrl;
     // data connections opened by us (passive mode) instead of by the server
     bool FtpPassive = false;
+    // explicit FTP over TLS for the own-server account
+    bool FtpTls = false;
 
     // end-of-play link options
     bool Reseller = false;

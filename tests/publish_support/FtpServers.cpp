@@ -29,7 +29,7 @@ bool TPyFtpServer::Start(const QString& user, const QString& pass) {
         return false;
     }
     Process.setProgram("/usr/bin/python3");
-    Process.setArguments({script, RootDir.path(), user, pass});
+    Process.setArguments(QStringList{script, RootDir.path(), user, pass} + Options);
     Process.setProcessChannelMode(QProcess::SeparateChannels);
     Process.start();
     if (!Process.waitForStarted(5000)) {

@@ -26,6 +26,7 @@ class TPyFtpServer {
     quint16 Port() const { return ServerPort; }
     QString Root() const { return RootDir.path() + "/"; }
     QString Error;
+    QStringList Options; // passed to the script after the account
 
   private:
     QTemporaryDir RootDir;

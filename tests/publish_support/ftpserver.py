@@ -1,18 +1,53 @@
 # A real FTP server for the tests: pyftpdlib on a free loopback port, one user
 # with full rights on the given root. Prints the port, then serves until its
-# standard input closes.
+# standard input closes. With "--tls CERT KEY" it speaks explicit FTP over TLS
+# (AUTH TLS required before the login); "--tls-data" also requires protected
+# data connections. "--late-bytes" makes the server answer every protected
+# data connection with a few bytes of its own half a second after the
+# handshake, and only then read the upload: a client that has already let go
+# of its socket answers them with a reset, which costs the server whatever it
+# had not read.
 import os
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, user, password = sys.argv[1:4]
+options = sys.argv[4:]
 auth = DummyAuthorizer()
 auth.add_user(user, password, root, perm="elradfmwMT")
 handler = FTPHandler
+if "--tls" in options:
+    from pyftpdlib.handlers import TLS_FTPHandler
+
+    at = options.index("--tls")
+    handler = TLS_FTPHandler
+    handler.certfile = options[at + 1]
+    handler.keyfile = options[at + 2]
+    handler.tls_control_required = True
+    handler.tls_data_required = "--tls-data" in options
+    if "--late-bytes" in options:
+        from pyftpdlib.handlers import TLS_DTPHandler
+
+        class LateBytesDTPHandler(TLS_DTPHandler):
+            _late_at = None
+
+            def handle_ssl_established(self):
+                self._late_at = time.monotonic() + 0.5
+
+            def readable(self):
+                if self._late_at is not None:
+                    if time.monotonic() < self._late_at:
+                        return False
+                    self._late_at = None
+                    self.socket.send(b"late")
+                return super().readable()
+
+        handler.dtp_handler = LateBytesDTPHandler
 handler.authorizer = auth
 handler.auth_failed_timeout = 0.1  # a wrong password answers at once
 server = FTPServer(("127.0.0.1", 0), handler)

@@ -200,6 +200,7 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     st.AutoStart = true;
     st.FilesCopyPath = "/copy/";
     st.FtpPassive = true;
+    st.FtpTls = true;
     st.AlertFilesGenerated = false;
     st.AlertUploadNotComplete = false;
 
@@ -211,7 +212,7 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
                            "UserMRL", "PassMRL", "FolderMRL", "URLMRL",    "Affiliate",
                            "MP3Path", "MRLPath", "Reseller",  "Link",      "ImportPath",
                            "PlayBtn", "StopBtn", "PauseBtn",  "AutoStart", "FilesCopyPath",
-                           "Passive"}));
+                           "Passive", "TLS"}));
     EXPECT_EQ(store.ValueNames("Alerts"),
               (QStringList{"FTP Settings", "File Settings", "Files Generated", "Recording Complete",
                            "Upload Not Complete", "Upload Complete", "MP3 Folder Changed"}));
@@ -234,6 +235,7 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     EXPECT_EQ(back.HostedUrl, "hurl");
     EXPECT_EQ(back.FilesCopyPath, "/copy/");
     EXPECT_TRUE(back.FtpPassive);
+    EXPECT_TRUE(back.FtpTls);
     EXPECT_EQ(std::tie(back.Reseller, back.RemoveLink, back.PlayBtn, back.StopBtn, back.PauseBtn,
                        back.AutoStart),
               std::make_tuple(true, true, false, true, false, true));
@@ -247,7 +249,7 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     EXPECT_EQ(ReadWindowStateWS(store), 0);
     EXPECT_TRUE(store.ValueExists(S, "FTP"));
     EXPECT_EQ(store.ReadString(S, "FTP", "dflt"), "");
-    EXPECT_EQ(store.ValueNames(S).size(), 26);
+    EXPECT_EQ(store.ValueNames(S).size(), 27);
 }
 
 TEST_F(SettingsIOTest, SavingReportsAStoreThatCannotBeWritten) {

@@ -1,13 +1,16 @@
-// ftpsend --host H [--port P] --user U --pass W [--folder F] [--passive] FILE...
+// ftpsend --host H [--port P] --user U --pass W [--folder F] [--passive]
+//         [--tls] [--ca-file FILE] FILE...
 // Sends the files with the upload window's session and client, printing the
 // protocol log as the window shows it and, last, "result: CODE TEXT" (CODE 0
-// and no text on success). SIGINT or SIGTERM does what Cancel does and ends
-// with "result: cancelled". Exit code 0 on success, 1 otherwise.
+// and no text on success). --ca-file adds the authorities of a PEM file to
+// the system's for checking the server's certificate. SIGINT or SIGTERM does what Cancel does and
+// ends with "result: cancelled". Exit code 0 on success, 1 otherwise.
 #include "publish/FtpSession.h"
 #include "shell/TextCatalogue.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QSslCertificate>
 #include <QStringList>
 #include <QTimer>
 
@@ -28,7 +31,7 @@ void OnSignal(int) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: ftpsend --host H [--port P] --user U --pass W [--folder F] [--passive] "
-                 "FILE...\n");
+                 "[--tls] [--ca-file FILE] FILE...\n");
     return 2;
 }
 
@@ -36,6 +39,7 @@ class TConsoleView : public TFtpSessionView {
   public:
     QString Host, User, Pass, Folder;
     bool Passive = false;
+    bool Tls = false;
     bool Done = false;
     bool Succeeded = false;
     int Code = 0;
@@ -46,6 +50,7 @@ class TConsoleView : public TFtpSessionView {
     QString GetFtpPass() override { return Pass; }
     QString GetFtpFolder() override { return Folder; }
     bool UsePassiveMode() override { return Passive; }
+    bool UseTls() override { return Tls; }
     void AddLogLine(const QString& line) override {
         std::fputs(line.toLocal8Bit().constData(), stdout);
         std::fputc('\n', stdout);
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
     TConsoleView view;
     QStringList files;
     int port = 21;
+    QList<QSslCertificate> authorities;
     bool haveHost = false, haveUser = false, havePass = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -73,8 +79,12 @@ int main(int argc, char** argv) {
             view.Passive = true;
             continue;
         }
-        const bool option =
-            a == "--host" || a == "--port" || a == "--user" || a == "--pass" || a == "--folder";
+        if (a == "--tls") {
+            view.Tls = true;
+            continue;
+        }
+        const bool option = a == "--host" || a == "--port" || a == "--user" || a == "--pass" ||
+                            a == "--folder" || a == "--ca-file";
         if (!option) {
             if (a.startsWith("--"))
                 return Usage();
@@ -98,6 +108,13 @@ int main(int argc, char** argv) {
         } else if (a == "--pass") {
             view.Pass = v;
             havePass = true;
+        } else if (a == "--ca-file") {
+            authorities = QSslCertificate::fromPath(v, QSsl::Pem);
+            if (authorities.isEmpty()) {
+                std::fprintf(stderr, "ftpsend: no certificate in %s\n",
+                             v.toLocal8Bit().constData());
+                return 2;
+            }
         } else {
             view.Folder = v;
         }
@@ -113,6 +130,7 @@ int main(int argc, char** argv) {
     TFtpSession session(view);
     session.Messages.Load(TTextCatalogue(TTextCatalogue::DefaultPath()));
     session.Client.Port = quint16(port);
+    session.Client.ExtraAuthorities = authorities;
     session.UploadFiles = files;
 
     bool cancelled = false;

@@ -1,0 +1,274 @@
+// Explicit FTP over TLS against pyftpdlib's TLS handler, with an authority
+// and server certificates made here by the openssl command.
+
+#include "FtpServers.h"
+
+#include "publish/FtpClient.h"
+#include "publish/FtpSession.h"
+#include "shell/TextCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TTlsView : public TFtpSessionView {
+  public:
+    QString Host = "localhost";
+    bool Passive = false, Tls = true;
+    QStringList Log;
+    std::vector<int> Errors;
+    QStringList Texts;
+    int Completed = 0, Closed = 0;
+
+    QString GetFtpHost() override { return Host; }
+    QString GetFtpUser() override { return "tester"; }
+    QString GetFtpPass() override { return "s3cret!"; }
+    QString GetFtpFolder() override { return {}; }
+    bool UsePassiveMode() override { return Passive; }
+    bool UseTls() override { return Tls; }
+    void AddLogLine(const QString& l) override { Log << l; }
+    void ShowError(int code, const TFtpErrorMessage& m) override {
+        Errors.push_back(code);
+        Texts << m.Text;
+    }
+    void ShowCompleted() override { ++Completed; }
+    void CloseWindow() override { ++Closed; }
+};
+
+// One authority and the server certificates it signs, plus one from an
+// authority nobody added; made once for all the tests.
+class TCertificates {
+  public:
+    bool Make() {
+        if (QStandardPaths::findExecutable("openssl").isEmpty()) {
+            Error = "no openssl command";
+            return false;
+        }
+        return Run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", P("ca.key"), "-out",
+                    P("ca.pem"), "-subj", "/CN=Murmelo Test CA", "-days", "2"}) &&
+               Run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", P("other.key"),
+                    "-out", P("other.pem"), "-subj", "/CN=Unknown CA", "-days", "2"}) &&
+               Server("good", "ca", "DNS:localhost,IP:127.0.0.1", "2") &&
+               Server("wronghost", "ca", "DNS:elsewhere.example", "2") &&
+               Server("expired", "ca", "DNS:localhost", "-1") &&
+               Server("unknown", "other", "DNS:localhost", "2");
+    }
+    QString P(const QString& name) const { return Dir.path() + "/" + name; }
+    QString Error;
+
+  private:
+    bool Server(const QString& name, const QString& ca, const QString& alt, const QString& days) {
+        QFile ext(P(name + ".ext"));
+        if (!ext.open(QIODevice::WriteOnly))
+            return false;
+        ext.write("subjectAltName=" + alt.toLatin1() + "\n");
+        ext.close();
+        return Run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", P(name + ".key"), "-out",
+                    P(name + ".csr"), "-subj", "/CN=" + alt.section(':', 1).section(',', 0, 0)}) &&
+               Run({"x509", "-req", "-in", P(name + ".csr"), "-CA", P(ca + ".pem"), "-CAkey",
+                    P(ca + ".key"), "-CAcreateserial", "-out", P(name + ".pem"), "-days", days,
+                    "-extfile", P(name + ".ext")});
+    }
+    bool Run(const QStringList& args) {
+        QProcess p;
+        p.start("openssl", args);
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+            Error = "openssl " + args.join(' ') + ": " + p.readAllStandardError();
+            return false;
+        }
+        return true;
+    }
+    QTemporaryDir Dir;
+};
+
+TCertificates* Certs = nullptr;
+
+class TlsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        Certs = new TCertificates;
+        if (!Certs->Make()) {
+            MakeError = Certs->Error;
+            delete Certs;
+            Certs = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete Certs;
+        Certs = nullptr;
+    }
+    void SetUp() override {
+        if (!Certs)
+            GTEST_SKIP() << MakeError.toStdString();
+    }
+    // A fresh session, and a fresh server with certificate `name` (no name:
+    // a server without TLS) and the script's `extra` options; false when the
+    // server does not start.
+    bool Fresh(const QString& name, const QStringList& extra = {}) {
+        Session.reset();
+        View = TTlsView();
+        Contents.clear();
+        Session = std::make_unique<TFtpSession>(View);
+        Session->Messages.Load(TTextCatalogue::FromBytes({}));
+        Session->Client.QuitTimeoutMs = 300;
+        Session->Client.ExtraAuthorities = QSslCertificate::fromPath(Certs->P("ca.pem"));
+        Files = std::make_unique<QTemporaryDir>();
+        Server = std::make_unique<TPyFtpServer>();
+        if (!name.isEmpty())
+            Server->Options = {"--tls", Certs->P(name + ".pem"), Certs->P(name + ".key")};
+        Server->Options << extra;
+        if (!Server->Start()) {
+            Error = Server->Error;
+            return false;
+        }
+        return true;
+    }
+    void MakeFiles() {
+        const QStringList ext = {".mp3", ".swf", ".htm", ".txt", "_email.htm"};
+        for (int i = 0; i < ext.size(); ++i) {
+            QByteArray bytes(i == 0 ? 2'500'000 : 100 + i * 37, Qt::Uninitialized);
+            for (char& c : bytes)
+                c = char(QRandomGenerator::global()->bounded(256));
+            const QString path = Files->path() + "/my_message" + ext[i];
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            Contents.insert("my_message" + ext[i], bytes);
+            Session->UploadFiles << path;
+        }
+    }
+    void Run() {
+        Session->Client.Port = Server->Port();
+        Session->SendAllFiles();
+        ASSERT_TRUE(WaitFor([&] { return View.Closed > 0; }, 30000)) << Log();
+        EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
+    }
+    void ExpectNothingStored() {
+        EXPECT_TRUE(QDir(Server->Root()).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(View.Log.filter("> USER").isEmpty()) << Log();
+        EXPECT_TRUE(View.Log.filter("> STOR").isEmpty());
+    }
+    std::string Log() const { return View.Log.join("\n").toStdString(); }
+
+    static inline QString MakeError;
+    QString Error;
+    std::unique_ptr<QTemporaryDir> Files;
+    TTlsView View;
+    std::unique_ptr<TPyFtpServer> Server;
+    std::unique_ptr<TFtpSession> Session;
+    QHash<QString, QByteArray> Contents;
+};
+
+TEST_F(TlsTest, FiveFilesArriveByteIdenticalInActiveAndPassiveMode) {
+    struct Case {
+        bool Passive, DataRequired;
+    };
+    for (const Case c :
+         {Case{true, true}, Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "passive " << c.Passive << " data required " << c.DataRequired);
+        ASSERT_TRUE(Fresh("good", c.DataRequired ? QStringList{"--tls-data"} : QStringList{})) << Error.toStdString();
+        View.Passive = c.Passive;
+        MakeFiles();
+        Run();
+        ASSERT_TRUE(View.Errors.empty()) << Log();
+        EXPECT_EQ(View.Completed, 1);
+        for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+            QFile f(Server->Root() + it.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
+            const QByteArray got = f.readAll();
+            EXPECT_TRUE(got == it.value()) << it.key().toStdString() << " " << got.size();
+        }
+        // AUTH before the login, protection asked for right after it
+        const QStringList sent = View.Log.filter(QRegularExpression("^> "));
+        ASSERT_GE(sent.size(), 6);
+        EXPECT_EQ(sent.mid(0, 5),
+                  QStringList({"> AUTH TLS", "> USER tester", "> PASS", "> PBSZ 0", "> PROT P"}));
+        EXPECT_FALSE(View.Log.join("\n").contains("s3cret!"));
+        EXPECT_EQ(View.Log.filter(c.Passive ? "> EPSV" : "> PORT").size(), 5);
+    }
+}
+
+TEST_F(TlsTest, ServerBytesAfterOurLastOneDoNotCostTheFileItsEnd) {
+    // The server reads the upload only after it has spoken on the data
+    // connection itself, well after we have sent everything: a socket that
+    // is simply closed answers with a reset and the file arrives cut short
+    // under a 226.
+    for (const bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        ASSERT_TRUE(Fresh("good", {"--late-bytes"})) << Error.toStdString();
+        View.Passive = passive;
+        QByteArray bytes(300'000, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(QRandomGenerator::global()->bounded(256));
+        const QString path = Files->path() + "/late.mp3";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        Session->UploadFiles = {path};
+        Run();
+        ASSERT_TRUE(View.Errors.empty()) << Log();
+        QFile got(Server->Root() + "late.mp3");
+        ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+        EXPECT_EQ(got.readAll().size(), bytes.size());
+    }
+}
+
+TEST_F(TlsTest, BadCertificatesEndTheSessionWithTheirReasonAndSendNothing) {
+    struct Case {
+        const char* Name;
+        int Code;
+    };
+    for (const Case c : {Case{"wronghost", TlsError::WrongHost}, Case{"expired", TlsError::Expired},
+                         Case{"unknown", TlsError::NotTrusted}}) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Fresh(c.Name)) << Error.toStdString();
+        MakeFiles();
+        Run();
+        ASSERT_EQ(View.Errors, std::vector<int>{c.Code}) << Log();
+        EXPECT_EQ(View.Completed, 0);
+        ExpectNothingStored();
+    }
+    // each reason has its own message
+    TFTPSendMessages m;
+    m.Load(TTextCatalogue::FromBytes({}));
+    const QStringList texts = {FtpErrorMessage(m, TlsError::WrongHost).Text,
+                               FtpErrorMessage(m, TlsError::Expired).Text,
+                               FtpErrorMessage(m, TlsError::NotTrusted).Text};
+    EXPECT_TRUE(texts[0].contains("another host name"));
+    EXPECT_TRUE(texts[1].contains("expired"));
+    EXPECT_TRUE(texts[2].contains("not signed by an authority"));
+}
+
+TEST_F(TlsTest, ServerWithoutTlsRefusesAuthAndNothingGoesOutInClear) {
+    ASSERT_TRUE(Fresh(QString())) << Error.toStdString();
+    MakeFiles();
+    Run();
+    ASSERT_EQ(View.Errors, std::vector<int>{TlsError::NotOffered}) << Log();
+    EXPECT_TRUE(View.Texts.value(0).contains("does not offer a secure connection"));
+    EXPECT_TRUE(View.Log.contains("> AUTH TLS"));
+    ExpectNothingStored();
+}
+
+TEST_F(TlsTest, ServerRequiringTlsRefusesAClearTextLogin) {
+    // the other side of the same rule: the TLS server really insists
+    ASSERT_TRUE(Fresh("good", {"--tls-data"})) << Error.toStdString();
+    View.Tls = false;
+    MakeFiles();
+    Run();
+    ASSERT_EQ(View.Errors.size(), 1u) << Log();
+    EXPECT_GE(View.Errors[0], 500);
+    EXPECT_LT(View.Errors[0], 600);
+    EXPECT_TRUE(QDir(Server->Root()).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace
