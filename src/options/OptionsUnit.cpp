@@ -308,6 +308,9 @@ QWidget* TOptionsForm::BuildFtpPage() {
     PassiveCheck = new QCheckBox(page);
     PassiveCheck->setObjectName(QStringLiteral("PassiveCheck"));
     grid->addWidget(PassiveCheck, 5, 2, 1, 2);
+    TlsCheck = new QCheckBox(page);
+    TlsCheck->setObjectName(QStringLiteral("TlsCheck"));
+    grid->addWidget(TlsCheck, 6, 2, 1, 2);
     grid->setColumnStretch(2, 1);
     v->addLayout(grid);
     AddPageFooter(page, v, FtpPage);
@@ -381,6 +384,8 @@ void TOptionsForm::LoadTexts() {
     LMDLabel1->setText(LabelText(text("AreaCommentLbl0") + text("AreaCommentLbl1")));
     PassiveCheck->setText(text("PassiveCheck"));
     PassiveCheck->setToolTip(DisplayText(text("PassiveCheckHint")));
+    TlsCheck->setText(text("TlsCheck"));
+    TlsCheck->setToolTip(DisplayText(text("TlsCheckHint")));
     imgHelp9->setToolTip(DisplayText(text("MP3FilesimgHelpHint")));
     imgHelp10->setToolTip(DisplayText(text("GenFilesimgHelpHint")));
     // The second paragraph of this hint lives with the main window's texts.
@@ -456,7 +461,7 @@ void TOptionsForm::reject() {
 // account value is added here and in the two functions below.
 namespace {
 TFtpAccount MainAccount(const WizardState& s) {
-    return {s.FtpHost, s.FtpUser, s.FtpPass, s.FtpFolder, s.FtpUrl, s.FtpPassive};
+    return {s.FtpHost, s.FtpUser, s.FtpPass, s.FtpFolder, s.FtpUrl, s.FtpPassive, s.FtpTls};
 }
 
 void SetMainAccount(WizardState& s, const TFtpAccount& a) {
@@ -466,6 +471,7 @@ void SetMainAccount(WizardState& s, const TFtpAccount& a) {
     s.FtpFolder = a.Folder;
     s.FtpUrl = a.Url;
     s.FtpPassive = a.Passive;
+    s.FtpTls = a.Tls;
 }
 
 // Through the upload page's boxes, so that their change handlers run.
@@ -651,7 +657,8 @@ void TOptionsForm::ShowError(const QString& text) {
 
 TFtpAccount TOptionsForm::FtpPageAccount() const {
     return {FTPEdit->text(),    UserEdit->text(), PassEdit->text(),
-            FolderEdit->text(), URLEdit->text(),  PassiveCheck->isChecked()};
+            FolderEdit->text(), URLEdit->text(),  PassiveCheck->isChecked(),
+            TlsCheck->isChecked()};
 }
 
 void TOptionsForm::SetFtpPageAccount(const TFtpAccount& a) {
@@ -661,6 +668,7 @@ void TOptionsForm::SetFtpPageAccount(const TFtpAccount& a) {
     FolderEdit->setText(a.Folder);
     URLEdit->setText(a.Url);
     PassiveCheck->setChecked(a.Passive);
+    TlsCheck->setChecked(a.Tls);
 }
 
 void TOptionsForm::OKBtn1Click() {

@@ -145,6 +145,7 @@ class TOptionsForm : public QDialog {
     QLabel* Label7 = nullptr; // folder to publish into
     QLineEdit* FolderEdit = nullptr;
     QCheckBox* PassiveCheck = nullptr; // data connections opened by us
+    QCheckBox* TlsCheck = nullptr;     // explicit FTP over TLS
     QLabel* imgHelp7 = nullptr;
     QLabel* Label8 = nullptr; // URL to this folder
     QLabel* HTTPLabel = nullptr;

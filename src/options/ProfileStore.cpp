@@ -16,6 +16,7 @@ TFtpAccount ReadFtpAccount(const TSettingsStore& store, const QString& key) {
     a.Folder = store.ReadString(key, QStringLiteral("Folder"), {});
     a.Url = store.ReadString(key, QStringLiteral("URL"), {});
     a.Passive = store.ReadBool(key, QStringLiteral("Passive"), false);
+    a.Tls = store.ReadBool(key, QStringLiteral("TLS"), false);
     return a;
 }
 
@@ -26,6 +27,7 @@ bool WriteFtpAccount(TSettingsStore& store, const QString& key, const TFtpAccoun
     ok = store.WriteString(key, QStringLiteral("Folder"), a.Folder) && ok;
     ok = store.WriteString(key, QStringLiteral("URL"), a.Url) && ok;
     ok = store.WriteBool(key, QStringLiteral("Passive"), a.Passive) && ok;
+    ok = store.WriteBool(key, QStringLiteral("TLS"), a.Tls) && ok;
     return ok;
 }
 } // namespace

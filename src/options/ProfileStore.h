@@ -13,7 +13,8 @@
 // written in this file only, so a new account value is added here once.
 struct TFtpAccount {
     QString Host, User, Pass, Folder, Url;
-    bool Passive = false; // a profile saved before it existed reads as off
+    bool Passive = false; // a profile saved before these existed reads them as off
+    bool Tls = false;
     bool operator==(const TFtpAccount&) const = default;
 };
 

@@ -371,6 +371,12 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "home routers the server cannot reach your computer, so the program opens the data "
          "connections itself.",
          "TOptionsForm"},
+        {"RecOptionsForm", "TlsCheck", "Secure connection (FTP over TLS)", "TOptionsForm"},
+        {"RecOptionsForm", "TlsCheckHint",
+         "Tick this when your hosting provider asks for FTP over TLS (also called FTPS or "
+         "FTPES): your password and files then travel encrypted, and the server's certificate "
+         "is checked.",
+         "TOptionsForm"},
         {"RecOptionsForm", "MP3FilesimgHelpHint",
          "This is where your MP3 files will be saved. You can navigate to your specified folder by "
          "using the \"...\" button to locate your local directory where you'd like these files "

@@ -11,6 +11,7 @@
 #include "shell/SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -214,6 +215,23 @@ TEST_F(UploadFlowTest, StoredPassiveSettingMakesTheUploadPassive) {
     delete Main;
     Main = nullptr;
     EXPECT_EQ(TSettingsStore(SettingsFile()).ReadString("Settings", "Passive", "?"), "0");
+}
+
+TEST_F(UploadFlowTest, StoredTlsSettingNeverFallsBackToClearText) {
+    TPyFtpServer server; // offers no TLS
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    TSettingsStore(SettingsFile()).WriteBool("Settings", "TLS", true);
+    Open();
+    EXPECT_TRUE(Main->State.FtpTls);
+    Upload(server.Port());
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_TRUE(Responder.Messages[0].Text.contains("does not offer a secure connection"))
+        << Responder.Messages[0].Text.toStdString();
+    EXPECT_TRUE(LogLines().contains("> AUTH TLS"));
+    EXPECT_TRUE(LogLines().filter("> USER").isEmpty());
+    EXPECT_TRUE(QDir(server.Root()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(Main->UploadOk());
 }
 
 TEST_F(UploadFlowTest, WrongPasswordShowsTheAuthenticationAdviceAndCloses) {

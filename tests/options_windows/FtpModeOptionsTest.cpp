@@ -1,5 +1,6 @@
-// The passive-mode box of the FTP page: shown from the wizard, applied by OK
-// only, and kept by the FTP profiles (older profiles read as off).
+// The passive-mode and TLS boxes of the FTP page: shown from the wizard,
+// applied by OK only, and kept by the FTP profiles (older profiles read as
+// off).
 
 #include "OptionsFixture.h"
 
@@ -11,31 +12,43 @@
 
 namespace {
 
-using PassiveOptionTest = OptionsTest;
+using FtpModeOptionsTest = OptionsTest;
 
-TEST_F(PassiveOptionTest, BoxFollowsTheWizardAndOnlyOkAppliesIt) {
+TEST_F(FtpModeOptionsTest, BoxesFollowTheWizardAndOnlyOkAppliesThem) {
     Open();
     EXPECT_EQ(Opt->PassiveCheck->text(), "Passive mode (use this behind a router)");
+    EXPECT_EQ(Opt->TlsCheck->text(), "Secure connection (FTP over TLS)");
     EXPECT_FALSE(Opt->PassiveCheck->toolTip().isEmpty());
+    EXPECT_FALSE(Opt->TlsCheck->toolTip().isEmpty());
     Main->State.FtpPassive = true;
+    Main->State.FtpTls = false;
     ShowDialog();
     EXPECT_TRUE(Opt->PassiveCheck->isChecked());
+    EXPECT_FALSE(Opt->TlsCheck->isChecked());
     Opt->PassiveCheck->setChecked(false);
+    Opt->TlsCheck->setChecked(true);
     Opt->CancelBtn[2]->click();
     EXPECT_TRUE(Main->State.FtpPassive);
+    EXPECT_FALSE(Main->State.FtpTls);
     ShowDialog();
+    EXPECT_FALSE(Opt->TlsCheck->isChecked());
     Opt->PassiveCheck->setChecked(false);
+    Opt->TlsCheck->setChecked(true);
     Opt->OKBtn[2]->click();
     EXPECT_FALSE(Main->State.FtpPassive);
+    EXPECT_TRUE(Main->State.FtpTls);
 }
 
-TEST_F(PassiveOptionTest, FtpProfilesCarryTheBox) {
+TEST_F(FtpModeOptionsTest, FtpProfilesCarryTheBox) {
     TProfileStore profiles(SettingsFile());
     TProfileValues v;
     v.Ftp.Host = "ftp.one.test";
     v.Ftp.Passive = true;
+    v.Ftp.Tls = true;
     ASSERT_TRUE(profiles.Write(TProfileStore::Ftp, "behind router", v));
-    EXPECT_TRUE(profiles.Read(TProfileStore::Ftp, "behind router", {}).Ftp.Passive);
+    const TFtpAccount back = profiles.Read(TProfileStore::Ftp, "behind router", {}).Ftp;
+    EXPECT_TRUE(back.Passive);
+    EXPECT_TRUE(back.Tls);
     // a profile saved before the box existed
     TSettingsStore(SettingsFile(), "Multiple")
         .Below("Ftp")
@@ -43,6 +56,7 @@ TEST_F(PassiveOptionTest, FtpProfilesCarryTheBox) {
     const TProfileValues old = profiles.Read(TProfileStore::Ftp, "old one", {});
     EXPECT_EQ(old.Ftp.Host, "ftp.old.test");
     EXPECT_FALSE(old.Ftp.Passive);
+    EXPECT_FALSE(old.Ftp.Tls);
 }
 
 } // namespace
