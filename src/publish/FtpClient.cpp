@@ -493,7 +493,13 @@ void TFtpClient::AuthReply(int code) {
         return Fail(TlsError::NotOffered);
     QSslConfiguration config = Control->sslConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    config.setCaCertificates(config.systemCaCertificates() + ExtraAuthorities);
+    // The system's authorities are looked up as a handshake needs them;
+    // naming them all, which an added authority requires, costs a parse of
+    // the whole store, so that is done once and only then.
+    if (!ExtraAuthorities.isEmpty()) {
+        static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+        config.setCaCertificates(system + ExtraAuthorities);
+    }
     // keeps the session, so that the data connections can resume it
     config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
     Control->setSslConfiguration(config);

@@ -229,9 +229,13 @@ TEST_F(TlsTest, BadCertificatesEndTheSessionWithTheirReasonAndSendNothing) {
         int Code;
     };
     for (const Case c : {Case{"wronghost", TlsError::WrongHost}, Case{"expired", TlsError::Expired},
-                         Case{"unknown", TlsError::NotTrusted}}) {
+                         Case{"unknown", TlsError::NotTrusted}, Case{"good", TlsError::NotTrusted}}) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(Fresh(c.Name)) << Error.toStdString();
+        // without our authority, only the system's are asked: they do not
+        // know the test authority
+        if (QString(c.Name) == "good")
+            Session->Client.ExtraAuthorities.clear();
         MakeFiles();
         Run();
         ASSERT_EQ(View.Errors, std::vector<int>{c.Code}) << Log();

@@ -1,12 +1,20 @@
 #!/usr/bin/python3
 """Uploads one file (50 MB by default) to a local pyftpdlib server with ftpsend
-(the program's FTP session, log and progress on) and with curl, in active
-mode (curl --ftp-port 127.0.0.1) and in passive mode (ftpsend --passive,
-curl --ftp-pasv), run pair by pair, and prints the throughput of each and
-ftpsend's share of curl's throughput per mode. Every upload is checked
+(the program's FTP session, log and progress on) and with another client, run
+pair by pair, and prints the throughput of each and ftpsend's share of the
+other's throughput per mode:
+
+  active       curl --ftp-port 127.0.0.1
+  passive      ftpsend --passive, curl --ftp-pasv
+  tls-active   ftpsend --tls, Python's ftplib.FTP_TLS in active mode
+  tls-passive  ftpsend --tls --passive, ftplib.FTP_TLS in passive mode
+
+(curl cannot be the yardstick for TLS: Debian 12's curl fails its TLS data
+connections with pyftpdlib.) The TLS server's certificate comes from an
+authority made here with the openssl command. Every upload is checked
 byte-identical on the server.
 
-usage: bench-ftp.py [--bin DIR] [--mb N] [--runs N]
+usage: bench-ftp.py [--bin DIR] [--mb N] [--runs N] [--modes M,M,...]
 """
 import argparse
 import filecmp
@@ -21,6 +29,22 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SERVER = os.path.join(ROOT, "tests", "publish_support", "ftpserver.py")
 USER, PASSWORD = "bench", "bench-pass"
+MODES = ("active", "passive", "tls-active", "tls-passive")
+
+# The yardstick for TLS: ftplib closes each data connection with a full TLS
+# shutdown, as a careful client does.
+FTPLIB_TLS = r"""
+import ftplib, ssl, sys
+port, ca, source, passive = sys.argv[1:5]
+ftp = ftplib.FTP_TLS(context=ssl.create_default_context(cafile=ca))
+ftp.connect("localhost", int(port))
+ftp.login(%r, %r)
+ftp.prot_p()
+ftp.set_pasv(passive == "1")
+with open(source, "rb") as f:
+    ftp.storbinary("STOR upload.bin", f, blocksize=1024 * 1024)
+ftp.quit()
+""" % (USER, PASSWORD)
 
 
 def timed(cmd):
@@ -33,15 +57,46 @@ def timed(cmd):
     return elapsed
 
 
+def make_certificates(work):
+    """An authority and a server certificate for localhost it signs; returns
+    the paths of the authority, the certificate and its key."""
+    def openssl(*args):
+        subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    p = lambda name: os.path.join(work, name)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p("ca.key"), "-out",
+            p("ca.pem"), "-subj", "/CN=Bench CA", "-days", "1")
+    with open(p("ext"), "w") as f:
+        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", p("server.key"), "-out",
+            p("server.csr"), "-subj", "/CN=localhost")
+    openssl("x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"),
+            "-CAcreateserial", "-out", p("server.pem"), "-days", "1", "-extfile", p("ext"))
+    return p("ca.pem"), p("server.pem"), p("server.key")
+
+
+def start_server(root, options=()):
+    server = subprocess.Popen(["/usr/bin/python3", SERVER, root, USER, PASSWORD] + list(options),
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+    return server, int(server.stdout.readline())
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "bin"))
     ap.add_argument("--mb", type=int, default=50)
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--modes", default=",".join(MODES))
     args = ap.parse_args()
     ftpsend = os.path.join(args.bin, "ftpsend")
     if not os.path.exists(ftpsend):
         sys.exit("no %s: build the project first" % ftpsend)
+
+    modes = [m for m in args.modes.split(",") if m]
+    for m in modes:
+        if m not in MODES:
+            sys.exit("unknown mode %s; known: %s" % (m, ", ".join(MODES)))
 
     with tempfile.TemporaryDirectory() as work:
         root = os.path.join(work, "root")
@@ -49,44 +104,54 @@ def main():
         source = os.path.join(work, "upload.bin")
         with open(source, "wb") as f:
             f.write(os.urandom(args.mb * 1024 * 1024))
-        server = subprocess.Popen(["/usr/bin/python3", SERVER, root, USER, PASSWORD],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL)
+        ca, cert, key = make_certificates(work)
+        plain, plain_port = start_server(root)
+        tls, tls_port = start_server(root, ["--tls", cert, key, "--tls-data"])
         try:
-            port = int(server.stdout.readline())
-            ours = {"active": [], "passive": []}
-            curls = {"active": [], "passive": []}
-            base = [ftpsend, "--host", "127.0.0.1", "--port", str(port), "--user", USER,
-                    "--pass", PASSWORD]
-            curl = ["curl", "-sS", "-T", source, "-u", "%s:%s" % (USER, PASSWORD),
-                    "ftp://127.0.0.1:%d/upload.bin" % port]
-            for run, mode in [(r, m) for r in range(args.runs) for m in ("active", "passive")]:
-                mine = base + (["--passive"] if mode == "passive" else []) + [source]
-                theirs = curl + (["--ftp-pasv"] if mode == "passive" else
-                                 ["--ftp-port", "127.0.0.1"])
+            ours = {m: [] for m in modes}
+            theirs = {m: [] for m in modes}
+            for run, mode in [(r, m) for r in range(args.runs) for m in modes]:
+                passive = mode.endswith("passive")
+                if mode.startswith("tls"):
+                    mine = [ftpsend, "--host", "localhost", "--port", str(tls_port), "--tls",
+                            "--ca-file", ca]
+                    other = ["/usr/bin/python3", "-c", FTPLIB_TLS, str(tls_port), ca, source,
+                             "1" if passive else "0"]
+                    other_name = "ftplib"
+                else:
+                    mine = [ftpsend, "--host", "127.0.0.1", "--port", str(plain_port)]
+                    other = ["curl", "-sS", "-T", source, "-u", "%s:%s" % (USER, PASSWORD),
+                             "ftp://127.0.0.1:%d/upload.bin" % plain_port]
+                    other += ["--ftp-pasv"] if passive else ["--ftp-port", "127.0.0.1"]
+                    other_name = "curl"
+                mine += ["--user", USER, "--pass", PASSWORD]
+                mine += (["--passive"] if passive else []) + [source]
                 for name, cmd, times in (("ftpsend", mine, ours[mode]),
-                                         ("curl", theirs, curls[mode])):
+                                         (other_name, other, theirs[mode])):
                     target = os.path.join(root, "upload.bin")
                     if os.path.exists(target):
                         os.remove(target)
                     elapsed = timed(cmd)
                     if not filecmp.cmp(source, target, shallow=False):
-                        sys.exit("%s: the uploaded file differs" % name)
+                        sys.exit("%s %s: the uploaded file differs" % (mode, name))
                     times.append(elapsed)
-                    print("run %d %-7s %-8s %7.3f s  %7.1f MB/s" % (run + 1, mode, name, elapsed,
-                                                                  args.mb / elapsed))
+                    print("run %d %-11s %-8s %7.3f s  %7.1f MB/s" % (run + 1, mode, name, elapsed,
+                                                                   args.mb / elapsed), flush=True)
         finally:
-            server.stdin.close()
-            server.wait(timeout=10)
+            for server in (plain, tls):
+                server.stdin.close()
+                server.wait(timeout=10)
 
     # The best run of each shows what each can do; the median what a busy
     # machine gives. Both ratios are printed.
-    for mode in ("active", "passive"):
+    for mode in modes:
+        other_name = "ftplib" if mode.startswith("tls") else "curl"
         for label, pick in (("best", min), ("median", statistics.median)):
             ours_mbs = args.mb / pick(ours[mode])
-            curl_mbs = args.mb / pick(curls[mode])
-            print("%-7s %-6s ftpsend %.1f MB/s, curl %.1f MB/s, throughput ratio ftpsend/curl: %.2f"
-                  % (mode, label, ours_mbs, curl_mbs, ours_mbs / curl_mbs))
+            their_mbs = args.mb / pick(theirs[mode])
+            print("%-11s %-6s ftpsend %.1f MB/s, %s %.1f MB/s, throughput ratio ftpsend/%s: %.2f"
+                  % (mode, label, ours_mbs, other_name, their_mbs, other_name,
+                     ours_mbs / their_mbs))
 
 
 if __name__ == "__main__":
