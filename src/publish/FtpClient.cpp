@@ -790,7 +790,14 @@ void TFtpClient::PumpData() {
     // Nothing of the file goes out before the data connection is encrypted.
     if (!Data || DataFailed || (Tls && !DataSecure))
         return;
-    while (!AllRead && Data->bytesToWrite() < 2 * BlockSize) {
+    // A secure socket takes the plain bytes at once and keeps their
+    // encrypted form for the wire; both count, or a slow line would have
+    // the whole file waiting in memory while progress ran ahead.
+    auto* secure = Tls ? static_cast<QSslSocket*>(Data.data()) : nullptr;
+    const auto pending = [&] {
+        return Data->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
+    };
+    while (!AllRead && pending() < 2 * BlockSize) {
         const QByteArray block = File.read(BlockSize);
         if (block.isEmpty()) {
             if (File.error() != QFileDevice::NoError) {
@@ -807,8 +814,7 @@ void TFtpClient::PumpData() {
     }
     // Encrypted bytes still waiting in the socket would be cut off by the
     // close, so a secure connection waits for them too.
-    const bool flushed =
-        !Tls || static_cast<QSslSocket*>(Data.data())->encryptedBytesToWrite() == 0;
+    const bool flushed = !secure || secure->encryptedBytesToWrite() == 0;
     if (AllRead && Data->bytesToWrite() == 0 && flushed && !DataClosing) {
         DataClosing = true;
         File.close();
