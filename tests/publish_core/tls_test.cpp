@@ -168,14 +168,18 @@ class TlsTest : public ::testing::Test {
 };
 
 TEST_F(TlsTest, FiveFilesArriveByteIdenticalInActiveAndPassiveMode) {
+    // A strict server takes no clear-text data connection and none that
+    // does not resume the control connection's session.
+    const QStringList strict = {"--tls-data", "--require-reuse"};
     struct Case {
-        bool Passive, DataRequired;
+        bool Passive;
+        QStringList Options;
     };
-    for (const Case c :
-         {Case{true, true}, Case{false, false}, Case{true, false}, Case{false, true}}) {
-        SCOPED_TRACE(testing::Message()
-                     << "passive " << c.Passive << " data required " << c.DataRequired);
-        ASSERT_TRUE(Fresh("good", c.DataRequired ? QStringList{"--tls-data"} : QStringList{})) << Error.toStdString();
+    for (const Case& c :
+         {Case{true, strict}, Case{false, {}}, Case{true, {}}, Case{false, strict}}) {
+        SCOPED_TRACE(testing::Message() << "passive " << c.Passive << " strict "
+                                        << !c.Options.isEmpty());
+        ASSERT_TRUE(Fresh("good", c.Options)) << Error.toStdString();
         View.Passive = c.Passive;
         MakeFiles();
         Run();

@@ -6,7 +6,9 @@
 # data connection with a few bytes of its own half a second after the
 # handshake, and only then read the upload: a client that has already let go
 # of its socket answers them with a reset, which costs the server whatever it
-# had not read.
+# had not read. "--require-reuse" refuses a protected data connection that
+# does not resume the control connection's TLS session, as careful servers do
+# so that no one else can slip into the transfer.
 import os
 import sys
 import threading
@@ -30,10 +32,24 @@ if "--tls" in options:
     handler.keyfile = options[at + 2]
     handler.tls_control_required = True
     handler.tls_data_required = "--tls-data" in options
-    if "--late-bytes" in options:
-        from pyftpdlib.handlers import TLS_DTPHandler
+    from pyftpdlib.handlers import TLS_DTPHandler
 
-        class LateBytesDTPHandler(TLS_DTPHandler):
+    dtp_base = TLS_DTPHandler
+    if "--require-reuse" in options:
+        from OpenSSL._util import lib as ssl_lib
+
+        class ReuseDTPHandler(TLS_DTPHandler):
+            def handle_ssl_established(self):
+                if not ssl_lib.SSL_session_reused(self.socket._ssl):
+                    self.cmd_channel.respond("522 SSL connection failed: session reuse required")
+                    self.close()
+                    return
+                super().handle_ssl_established()
+
+        dtp_base = handler.dtp_handler = ReuseDTPHandler
+    if "--late-bytes" in options:
+
+        class LateBytesDTPHandler(dtp_base):
             _late_at = None
 
             def handle_ssl_established(self):
