@@ -221,7 +221,9 @@ bool TFTPSendForm::UsePassiveMode() {
 }
 
 bool TFTPSendForm::UseTls() {
-    return MainForm() && MainForm()->State.FtpTls;
+    // The box belongs to the own server's account; the hosting service's
+    // server is not the user's to configure.
+    return MainForm() && MainForm()->State.OwnServerMode && MainForm()->State.FtpTls;
 }
 
 void TFTPSendForm::PlaceWindow() {
