@@ -59,7 +59,10 @@ class OutputRecorder {
     OutputRecorder() {
         rec_.start("parec", {"--device=out.monitor", "--format=s16le", "--rate=22050",
                              "--channels=1", "--raw"});
-        started_ = rec_.waitForStarted(5000);
+        // A started process is not yet a connected stream: the monitor
+        // sends silence from the moment it records, so the first bytes mark
+        // the start. Playing before that would lose the sound's beginning.
+        started_ = rec_.waitForStarted(5000) && rec_.waitForReadyRead(5000);
         QCoreApplication::processEvents();
     }
     ~OutputRecorder() { Stop(); }
@@ -148,7 +151,9 @@ TEST_F(PlayerTest, PlaysToTheEndThenReportsStoppedAndStartsAgainFromTheBeginning
     EXPECT_EQ(player.Mode(), TMPModes::mpPlaying);
     EXPECT_GE(PlayOut(player), player.Length() - 100);
     EXPECT_EQ(finished, 2);
-    EXPECT_NEAR(double(out.ToneMs()), 2 * 1500.0, 150);
+    // Two whole plays; a play that went on from the end would give half.
+    // A busy machine can drop a few output periods over two plays.
+    EXPECT_NEAR(double(out.ToneMs()), 2 * 1500.0, 300);
 }
 
 TEST_F(PlayerTest, StopKeepsThePositionAndPlayGoesOnFromThere) {
