@@ -697,8 +697,8 @@ void TFtpClient::PassiveConnected() {
     if (State != Step::DataConnecting)
         return;
     DataTimer->stop();
-    if (Tls)
-        SecureData(static_cast<QSslSocket*>(Data.data()));
+    if (QSslSocket* secure = SecureDataSocket())
+        SecureData(secure);
     SendCommand("STOR " + HostFileName.toUtf8());
     State = Step::Stor;
 }
@@ -707,8 +707,8 @@ void TFtpClient::StorReply(int code) {
     if (code == 125 || code == 150) {
         ServerReady = true;
         State = Step::Transfer;
-        if (Data && Tls && !Passive)
-            SecureData(static_cast<QSslSocket*>(Data.data()));
+        if (QSslSocket* secure = SecureDataSocket(); secure && !Passive)
+            SecureData(secure);
         if (Data)
             PumpData();
         else
@@ -769,15 +769,17 @@ void TFtpClient::AttachData(QTcpSocket* s) {
 void TFtpClient::SecureData(QSslSocket* socket) {
     // The data connection resumes the control connection's session (servers
     // may insist on it) and checks the same certificate rules.
-    QSslConfiguration config = Control->sslConfiguration();
-    config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
-    socket->setSslConfiguration(config);
+    socket->setSslConfiguration(Control->sslConfiguration());
     socket->setPeerVerifyName(HostName.trimmed());
     connect(socket, &QSslSocket::encrypted, this, &TFtpClient::DataEncrypted);
     connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] { PumpData(); });
     connect(socket, &QSslSocket::sslErrors, this,
             [this](const QList<QSslError>& errors) { DataTlsError = TlsFailure(errors); });
     socket->startClientEncryption();
+}
+
+QSslSocket* TFtpClient::SecureDataSocket() const {
+    return Tls && Data ? static_cast<QSslSocket*>(Data.data()) : nullptr;
 }
 
 void TFtpClient::DataEncrypted() {
@@ -793,7 +795,7 @@ void TFtpClient::PumpData() {
     // A secure socket takes the plain bytes at once and keeps their
     // encrypted form for the wire; both count, or a slow line would have
     // the whole file waiting in memory while progress ran ahead.
-    auto* secure = Tls ? static_cast<QSslSocket*>(Data.data()) : nullptr;
+    QSslSocket* secure = SecureDataSocket();
     const auto pending = [&] {
         return Data->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
     };
@@ -819,7 +821,7 @@ void TFtpClient::PumpData() {
         DataClosing = true;
         File.close();
 #ifdef Q_OS_UNIX
-        if (Tls && Data->socketDescriptor() >= 0)
+        if (secure && Data->socketDescriptor() >= 0)
             KeptDescriptor = ::dup(int(Data->socketDescriptor()));
 #endif
         Data->disconnectFromHost();

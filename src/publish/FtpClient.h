@@ -157,6 +157,7 @@ class TFtpClient : public QObject {
     void PbszReply(int code);
     void ProtReply(int code);
     void SecureData(QSslSocket* socket);
+    QSslSocket* SecureDataSocket() const; // the data socket when it is a secure one
     void DataEncrypted();
     static int TlsFailure(const QList<QSslError>& errors);
     void UserReply(int code);
