@@ -42,6 +42,7 @@ void TFtpSession::SendAllFiles() {
     if (Running())
         return;
     Current = Phase::Preparing;
+    UploadOk = false;
     View.PlaceWindow();
     View.PreStepStarting();
     FTPInit();
@@ -52,6 +53,8 @@ void TFtpSession::SendAllFiles() {
 }
 
 void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
+    // The upload counts only once every file was stored and the session
+    // ended well; a failure or Cancel on the way leaves it false.
     UploadOk = false;
     if (SuppressRequestDone)
         return;
@@ -60,7 +63,6 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
         Closing();
         return;
     }
-    UploadOk = true;
     switch (kind) {
     case TFtpRequest::Connect:
         View.SetStatus(Messages.UploadFilesDlg);
@@ -81,6 +83,7 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
     case TFtpRequest::Quit:
         Attached = false;
         Current = Phase::Idle;
+        UploadOk = StoredAll;
         View.ShowCompleted();
         View.CloseWindow();
         break;
@@ -94,6 +97,8 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
 }
 
 void TFtpSession::Closing() {
+    UploadOk = false;
+    StoredAll = false;
     Attached = false;
     Current = Phase::Idle;
     Client.QuitAndClose();
@@ -108,6 +113,7 @@ void TFtpSession::Cancel() {
 
 void TFtpSession::StartBatch() {
     FileIndex = 0;
+    StoredAll = false;
     ProcessCopy();
 }
 
@@ -135,6 +141,7 @@ void TFtpSession::PutTheFile() {
 }
 
 void TFtpSession::EndBatch() {
+    StoredAll = true;
     Current = Phase::Quitting;
     Client.QuitAsync();
 }

@@ -80,6 +80,7 @@ class TFtpSession : public QObject {
   private:
     void Closing();
     TFtpSessionView& View;
-    bool Attached = false; // the completion handler is attached
+    bool Attached = false;  // the completion handler is attached
+    bool StoredAll = false; // every file of the batch was stored
     Phase Current = Phase::Idle;
 };

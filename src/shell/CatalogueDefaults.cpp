@@ -244,6 +244,22 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "TMainForm1"},
         {"Strings", "MainRecLostDlg",
          "The recording has stopped: %1 What was recorded until then is kept.", "TMainForm1"},
+        {"Strings", "MainRecOldKeptDlg", "Your earlier recording \"%1\" is kept as it was.",
+         "TMainForm1"},
+        {"Strings", "MainNameEmptyDlg", "A recording's name cannot be empty or only blanks.",
+         "TMainForm1"},
+        {"Strings", "MainNameSeparatorDlg",
+         "A recording's name cannot contain \"/\" or \"\\\". Please choose another name.",
+         "TMainForm1"},
+        {"Strings", "MainNameControlDlg",
+         "A recording's name cannot contain control characters such as tabs or line breaks. "
+         "Please choose another name.",
+         "TMainForm1"},
+        {"Strings", "MainNameTooLongDlg",
+         "This name is too long: the files published under it would pass the limit of %1 bytes "
+         "per file name. Please choose a shorter name.",
+         "TMainForm1"},
+        {"Strings", "MainImportNameDlg", "%1 cannot be imported.", "TMainForm1"},
         // TFTPSendForm
         {"FTPUploadForm", "UploadFilesLbl", "Uploading Files", "TFTPSendForm"},
         {"FTPUploadForm", "FormCpt", "FTP Upload", "TFTPSendForm"},

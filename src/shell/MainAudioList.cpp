@@ -6,6 +6,7 @@
 #include "publish/FTPSendUnit.h"
 #include "shell/MainUnit1.h"
 #include "shell/Widgets.h"
+#include "web/PublishedFiles.h"
 
 #include <QDir>
 #include <QEvent>
@@ -88,19 +89,19 @@ void TMainForm1::WireAudioList() {
 QString TMainForm1::ProposeRecordingName() const {
     const QString base = QStringLiteral("My New File Name");
     QString name = base;
-    for (int n = 1; QFileInfo::exists(State.Mp3Folder + name + ".mp3"); ++n)
+    for (int n = 1; QFileInfo::exists(Mp3FileOf(State.Mp3Folder, name)); ++n)
         name = base + ' ' + QString::number(n);
     return name;
 }
 
 void TMainForm1::FnameEditChange() {
-    State.RecFileName = State.Mp3Folder + FnameEdit->text() + ".mp3";
+    State.RecFileName = Mp3FileOf(State.Mp3Folder, FnameEdit->text());
 }
 
 void TMainForm1::RecRadioClick() {
     State.Paused = false;
     FnameEdit->setText(ProposeRecordingName());
-    State.RecFileName = State.Mp3Folder + FnameEdit->text() + ".mp3";
+    State.RecFileName = Mp3FileOf(State.Mp3Folder, FnameEdit->text());
     if (Player) {
         if (PlayerPlaying())
             PlayerDo([this] { Player->Stop(); });
@@ -124,7 +125,7 @@ void TMainForm1::PlayRadioClick() {
     if (!item || !item->isSelected()) {
         ShowPlayerBtns(QStringLiteral("none"));
     } else {
-        State.PlayFileName = State.Mp3Folder + item->text() + ".mp3";
+        State.PlayFileName = Mp3FileOf(State.Mp3Folder, item->text());
         ShowPlayerBtns(QStringLiteral("play"));
         PlayerDo([this] {
             Player->FileName = State.PlayFileName;
@@ -141,8 +142,11 @@ void TMainForm1::ImportFiles() {
     // any case of the extension, hidden and system entries included
     const QFileInfoList entries =
         dir.entryInfoList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& fi : entries)
-        AddSortedEntry(FilesList, fi.completeBaseName());
+    for (const QFileInfo& fi : entries) {
+        // "a.mp3" beside "a.MP3" is one entry: both would be the same recording
+        if (FilesList->findItems(fi.completeBaseName(), Qt::MatchExactly).isEmpty())
+            AddSortedEntry(FilesList, fi.completeBaseName());
+    }
     if (State.SelectAfterImport) {
         State.SelectAfterImport = false;
         const auto found = FilesList->findItems(State.ImportedName, Qt::MatchExactly);
@@ -158,7 +162,7 @@ void TMainForm1::FilesListClick() {
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
     State.Paused = false;
-    State.PlayFileName = State.Mp3Folder + item->text() + ".mp3";
+    State.PlayFileName = Mp3FileOf(State.Mp3Folder, item->text());
     ShowPlayerBtns(QStringLiteral("play"));
     const bool opened = PlayerDo([this] {
         Player->FileName = State.PlayFileName;
@@ -198,7 +202,7 @@ void TMainForm1::DeleteMP3() {
     ShowPlayerBtns(QStringLiteral("none"));
     if (Player)
         Player->Close();
-    if (QFile::remove(State.Mp3Folder + item->text() + ".mp3"))
+    if (QFile::remove(Mp3FileOf(State.Mp3Folder, item->text())))
         delete FilesList->takeItem(FilesList->row(item));
     State.Generated = false;
     GenerateProgress->setValue(0);
@@ -250,6 +254,22 @@ bool TMainForm1::CheckMp3File(const QString& fileName) {
     return true;
 }
 
+QString TMainForm1::NameRefusal(const QString& name) const {
+    switch (CheckRecordingName(name)) {
+    case TNameProblem::None:
+        return {};
+    case TNameProblem::Empty:
+        return Msg("MainNameEmptyDlg");
+    case TNameProblem::Separator:
+        return Msg("MainNameSeparatorDlg");
+    case TNameProblem::Control:
+        return Msg("MainNameControlDlg");
+    case TNameProblem::TooLong:
+        return Msg("MainNameTooLongDlg").arg(kMaxFileNameBytes);
+    }
+    return {};
+}
+
 void TMainForm1::ImportBtnClick() {
     bool ask = true, replaceAll = false;
     State.SelectAfterImport = false;
@@ -260,9 +280,20 @@ void TMainForm1::ImportBtnClick() {
     State.ImportPath = QFileInfo(chosen.first()).absolutePath() + '/';
     for (const QString& file : chosen) {
         const QFileInfo fi(file);
-        const QString target = State.Mp3Folder + fi.fileName();
+        const QString refusal = NameRefusal(fi.completeBaseName());
+        if (!refusal.isEmpty()) {
+            ShowMessage(Msg("MainImportNameDlg").arg(QDir::toNativeSeparators(file)) +
+                            QStringLiteral("\r") + refusal,
+                        int(TMsgDlgType::mtError), mbOK);
+            continue;
+        }
         if (!CheckMp3File(file))
             continue;
+        // a file already listed under this name is the one replaced, whatever
+        // the letter case of its extension
+        const QString listed = Mp3FileOf(State.Mp3Folder, fi.completeBaseName());
+        const QString target =
+            QFileInfo::exists(listed) ? listed : State.Mp3Folder + fi.fileName();
         bool copy = true;
         if (QFileInfo::exists(target)) {
             if (ask) {

@@ -4,6 +4,7 @@
 #include "publish/UploadRequest.h"
 #include "shell/MainUnit1.h"
 #include "shell/Texts.h"
+#include "web/PublishedFiles.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -52,13 +53,11 @@ void TMainForm1::UploadBtnClick() {
         return error(Msg("MainFormSelSoundUploadDlg"));
     if (!State.Generated)
         return error(Msg("MainFormGenPlyerDlg"));
-    const QStringList files = UploadFileSet(State.GenFolder, item->text());
-    for (const QString& file : files) {
-        // a folder of that name is no file to send
-        if (!QFileInfo(file).isFile())
-            return error(Msg("MainFormFileNotExistsDlg0") + file +
-                         Msg("MainFormFileNotExistsDlg1"));
-    }
+    const TPublishedFiles set(item->text());
+    const QString missing = set.MissingIn(State.GenFolder);
+    if (!missing.isEmpty())
+        return error(Msg("MainFormFileNotExistsDlg0") + missing + Msg("MainFormFileNotExistsDlg1"));
+    const QStringList files = set.PathsIn(State.GenFolder);
     if (UserEdit->text().isEmpty())
         return error(Msg("MainFormEmptyUserNameDlg"));
     if (PassEdit->text().isEmpty())

@@ -11,6 +11,7 @@
 #include "shell/AlertForms.h"
 #include "shell/MainUnit1.h"
 #include "shell/Widgets.h"
+#include "web/PublishedFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
+#include <filesystem>
+#include <system_error>
 
 void TMainForm1::CreateAudio() {
     Levels = std::make_unique<TLevelMeter>();
@@ -112,23 +115,27 @@ void TMainForm1::imgRecClick() {
         SetRadiosEnabled(true);
         return;
     }
-    if (FnameEdit->text().isEmpty()) {
+    if (FnameEdit->text().trimmed().isEmpty()) {
         ShowMessage(Msg("MainFormProvideFileNameDlg"), int(TMsgDlgType::mtError), mbOK);
         SetRadiosEnabled(true);
         return;
     }
-    if (QFileInfo::exists(State.RecFileName)) {
-        if (ShowMessage(Msg("MainFormFileExistsReplaceDlg"), int(TMsgDlgType::mtWarning),
-                        mbOK | mbCancel) != mrOk) {
-            SetRadiosEnabled(true);
-            return;
-        }
-        if (QFile::remove(State.RecFileName)) {
-            const QString base = QFileInfo(State.RecFileName).completeBaseName();
-            for (QListWidgetItem* it : FilesList->findItems(base, Qt::MatchExactly))
-                delete FilesList->takeItem(FilesList->row(it));
-        }
+    if (const QString refusal = NameRefusal(FnameEdit->text()); !refusal.isEmpty()) {
+        ShowMessage(refusal, int(TMsgDlgType::mtError), mbOK);
+        SetRadiosEnabled(true);
+        return;
     }
+    // The name may have been typed before the file appeared (or in another
+    // letter case of its extension): look again now.
+    State.RecFileName = Mp3FileOf(State.Mp3Folder, FnameEdit->text());
+    if (QFileInfo::exists(State.RecFileName) &&
+        ShowMessage(Msg("MainFormFileExistsReplaceDlg"), int(TMsgDlgType::mtWarning),
+                    mbOK | mbCancel) != mrOk) {
+        SetRadiosEnabled(true);
+        return;
+    }
+    // An earlier recording under this name stays until the new take has been
+    // converted whole; only then does it replace it.
     ShowPlayerBtns(QStringLiteral("recording"));
     DisableButtons();
     // the name stays what it is until the recording has been converted
@@ -176,33 +183,58 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
         FnameEdit->setEnabled(true);
         EnableButtons();
     };
+    // an earlier recording of this name is kept whatever goes wrong, and the
+    // user is told so
+    const bool replacing = QFileInfo::exists(mp3Name);
+    const QString base = QFileInfo(mp3Name).completeBaseName();
+    const QString kept = replacing ? QStringLiteral("\r\n\r\n") + Msg("MainRecOldKeptDlg").arg(base)
+                                   : QString();
     if (!QFileInfo::exists(wavName)) {
         unlock();
         QString text = Msg("MainFormRecProblemDlg0") + Msg("MainFormRecProblemDlg1");
         if (!QDir(State.Mp3Folder).exists())
             text += QStringLiteral("\r\n\r\n") + Msg("MainFormMp3DirNotExistsDlg");
-        ShowMessage(text, int(TMsgDlgType::mtError), mbOK);
+        ShowMessage(text + kept, int(TMsgDlgType::mtError), mbOK);
         ShowPlayerBtns(QStringLiteral("none"));
         return false;
     }
+    // The take is converted beside its final name and replaces the earlier
+    // file in one step once it is whole.
+    const QString part = mp3Name + QStringLiteral(".part");
+    QString failure;
     try {
-        ConvertToMp3(wavName, mp3Name,
+        ConvertToMp3(wavName, part,
                      {State.SampleRate, State.Channels, State.BitRate, State.MpegVersion},
                      {[this](int v) { MP3Progress->setValue(v); },
                       [] { QCoreApplication::processEvents(); }});
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(part).toStdString(),
+                                QFile::encodeName(mp3Name).toStdString(), ec);
+        if (ec)
+            failure = QString::fromLocal8Bit(ec.message().c_str());
     } catch (const TMp3ExportError& e) {
+        failure = e.text();
+    }
+    if (!failure.isEmpty()) {
+        QFile::remove(part);
         unlock();
         // the WAV file stays, so the recording can still be converted
-        ShowException(e.text());
+        ShowException(failure + kept);
         return false;
     }
     unlock();
     QFile::remove(wavName);
-    const QString base = QFileInfo(mp3Name).completeBaseName();
-    AddSortedEntry(FilesList, base);
+    if (FilesList->findItems(base, Qt::MatchExactly).isEmpty())
+        AddSortedEntry(FilesList, base);
     const auto found = FilesList->findItems(base, Qt::MatchExactly);
     if (!found.isEmpty())
         FilesList->setCurrentItem(found.first());
+    if (replacing) {
+        // the published set and its upload were made from the earlier take
+        State.Generated = false;
+        GenerateProgress->setValue(0);
+        SetUploadOk(false);
+    }
     PlayRadioClick();
     PlayRadio->setChecked(true);
     if (Peers.MessageForm)

@@ -14,6 +14,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/Texts.h"
 #include "shell/Widgets.h"
+#include "web/PublishedFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -154,7 +155,7 @@ void TMainForm1::FormShow() {
         if (State.GenFolder == folders.Gen)
             QDir().mkpath(folders.Gen);
     }
-    State.RecFileName = State.Mp3Folder + FnameEdit->text() + ".mp3";
+    State.RecFileName = Mp3FileOf(State.Mp3Folder, FnameEdit->text());
     ImportFiles();
     GetSWFs();
     State.SourceMode = QStringLiteral("rec");
@@ -329,12 +330,10 @@ void TMainForm1::NextBtn3Click() {
         ShowMessage(Msg("MainFormGenPlyerDlg"), int(TMsgDlgType::mtError), mbOK);
         return;
     }
-    const QString base = State.GenFolder + QString(item->text()).replace(' ', '_');
-    for (const char* ext : {".mp3", ".swf", ".htm", ".txt"}) {
-        if (!QFileInfo::exists(base + ext)) {
-            ShowMessage(Msg("MainFormGenPlyerDlg"), int(TMsgDlgType::mtError), mbOK);
-            return;
-        }
+    // the whole set, as the upload will need it
+    if (!TPublishedFiles(item->text()).CompleteIn(State.GenFolder)) {
+        ShowMessage(Msg("MainFormGenPlyerDlg"), int(TMsgDlgType::mtError), mbOK);
+        return;
     }
     GoToPage(4);
 }

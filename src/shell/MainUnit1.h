@@ -119,6 +119,9 @@ class TMainForm1 : public QWidget {
     void DeleteMP3();
     void ImportBtnClick();
     bool CheckMp3File(const QString& fileName);
+    // Why a typed or imported name cannot be a recording's, in the user's
+    // words; empty when it can.
+    QString NameRefusal(const QString& name) const;
     TOpenFilesCall OpenDialog;
 
     // the FTP account of the upload page

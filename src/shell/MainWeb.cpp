@@ -12,6 +12,7 @@
 #include "web/FileCopy.h"
 #include "web/LinkOptionsUnit.h"
 #include "web/PlayerStyles.h"
+#include "web/PublishedFiles.h"
 #include "web/PublishedSet.h"
 
 #include <QButtonGroup>
@@ -255,8 +256,7 @@ void TMainForm1::PreviewBtnClick() {
         ShowMessage(Msg("MainFormGenPlayerBefPrevDlg"), int(TMsgDlgType::mtError), mbOK);
         return;
     }
-    const QString page =
-        State.GenFolder + PublishedName(FilesList->currentItem()->text()) + QStringLiteral(".htm");
+    const QString page = State.GenFolder + TPublishedFiles(FilesList->currentItem()->text()).Page();
     if (QFileInfo::exists(page)) {
         Launcher::Open(page, Launcher::Kind::Document);
         return;
@@ -289,8 +289,7 @@ void TMainForm1::LMDButton1Click() {
         ShowMessage(Msg("MainFormGenPlyerDlg"), int(TMsgDlgType::mtError), mbOK);
         return;
     }
-    const QString n = PublishedName(FilesList->currentItem()->text());
-    for (const QString& name : {n + ".mp3", n + ".swf", n + ".htm", n + ".txt", n + "_email.htm"}) {
+    for (const QString& name : TPublishedFiles(FilesList->currentItem()->text()).SendOrder()) {
         const TCopyOutcome c = CopyOneFile(State.GenFolder + name, QDir(folder).filePath(name));
         if (c.State == TCopyOutcome::Failed) {
             ShowException(c.Error);
@@ -305,9 +304,9 @@ void TMainForm1::LMDButton1Click() {
 // --- Step 5: linking code ----------------------------------------------------
 
 void TMainForm1::GetCodeInfo() {
-    const QString n = PublishedName(SelectedText(FilesList));
-    State.CodeLines = EmbedCodeLines(n, URLEdit->text());
-    State.WebCodeLines = QStringList{PageCodeLine(n, URLEdit->text())};
+    const TPublishedFiles set(SelectedText(FilesList));
+    State.CodeLines = EmbedCodeLines(set, URLEdit->text());
+    State.WebCodeLines = QStringList{PageCodeLine(set, URLEdit->text())};
     if (State.CodeMode == kCode)
         Memo1->setPlainText(State.CodeLines.join(QChar('\n')));
     else if (State.CodeMode == kPage)
@@ -315,8 +314,7 @@ void TMainForm1::GetCodeInfo() {
 }
 
 void TMainForm1::GetEmailInfo() {
-    State.EmailLines =
-        QStringList{EmailLink(PublishedName(SelectedText(FilesList)), URLEdit->text())};
+    State.EmailLines = QStringList{EmailLink(TPublishedFiles(SelectedText(FilesList)), URLEdit->text())};
     if (State.CodeMode == kEmail)
         Memo1->setPlainText(State.EmailLines.join(QChar('\n')));
 }

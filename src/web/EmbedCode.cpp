@@ -1,37 +1,17 @@
 #include "web/EmbedCode.h"
 
+#include "web/WebText.h"
+
 namespace {
 const QString kHttp = QStringLiteral("http://");
-const QString kHttps = QStringLiteral("https://");
 // The Flash player's vendor: where the plug-in is downloaded from.
 const QString kFlashDownloadHost = QStringLiteral("download.macromedia.com");
 const QString kFlashWebHost = QStringLiteral("www.macromedia.com");
-
-QString Scheme(const QString& url) {
-    return HasHttpsScheme(url) ? QString() : kHttp;
-}
 } // namespace
 
-QString PublishedName(const QString& recording) {
-    return QString(recording).replace(QChar(' '), QChar('_'));
-}
-
-QString UrlFolder(const QString& url) {
-    return url.endsWith(QChar('/')) ? url : url + QChar('/');
-}
-
-bool HasHttpsScheme(const QString& text) {
-    return text.startsWith(kHttps, Qt::CaseInsensitive);
-}
-
-QString BaseAddress(const QString& published, const QString& url) {
-    if (url.isEmpty())
-        return published;
-    return Scheme(url) + UrlFolder(url) + published;
-}
-
-QStringList EmbedCodeLines(const QString& n, const QString& url) {
-    const QString b = BaseAddress(n, url);
+QStringList EmbedCodeLines(const TPublishedFiles& files, const QString& url) {
+    const QString n = HtmlEscape(files.Name());
+    const QString movie = HtmlEscape(files.MovieAddress(url));
     const QString q = QStringLiteral("\"");
     return {
         QStringLiteral("<!-- Start Cut and Paste Voice File Code  -->"),
@@ -43,12 +23,12 @@ QStringList EmbedCodeLines(const QString& n, const QString& url) {
         QStringLiteral("  HEIGHT=\"75\""),
         QStringLiteral("  id=\"") + n + q,
         QStringLiteral("  ALIGN=\"middle\">"),
-        QStringLiteral("  <PARAM NAME=movie VALUE=\"") + b + QStringLiteral(".swf\">"),
+        QStringLiteral("  <PARAM NAME=movie VALUE=\"") + movie + QStringLiteral("\">"),
         QStringLiteral("  <PARAM NAME=quality VALUE=high>"),
         QStringLiteral("  <PARAM NAME=bgcolor VALUE=#FFFFFF>"),
         QStringLiteral("  <PARAM NAME=wmode VALUE=\"transparent\">"),
         QStringLiteral("  <EMBED"),
-        QStringLiteral("    src=\"") + b + QStringLiteral(".swf\""),
+        QStringLiteral("    src=\"") + movie + q,
         QStringLiteral("    quality=high"),
         QStringLiteral("    bgcolor=#FFFFFF"),
         QStringLiteral("    NAME=\"") + n + q,
@@ -65,20 +45,13 @@ QStringList EmbedCodeLines(const QString& n, const QString& url) {
     };
 }
 
-QString EmailLink(const QString& n, const QString& url) {
+QString EmailLink(const TPublishedFiles& files, const QString& url) {
     // Without an address the link keeps the rule's form and has no host.
-    return Scheme(url) + UrlFolder(url) + n + QStringLiteral("_email.htm");
+    return files.EmailAddress(url);
 }
 
-QString PageCodeLine(const QString& n, const QString& url) {
-    return QStringLiteral("<iframe src=\"") + BaseAddress(n, url) +
-           QStringLiteral(".htm\" width=\"200\" height=\"75\" frameborder=\"0\" "
+QString PageCodeLine(const TPublishedFiles& files, const QString& url) {
+    return QStringLiteral("<iframe src=\"") + HtmlEscape(files.PageAddress(url)) +
+           QStringLiteral("\" width=\"200\" height=\"75\" frameborder=\"0\" "
                           "scrolling=\"no\" style=\"border:none\"></iframe>");
-}
-
-QString StripHttp(const QString& text) {
-    QString t = text;
-    while (t.startsWith(kHttp, Qt::CaseInsensitive))
-        t = t.mid(kHttp.size());
-    return t;
 }

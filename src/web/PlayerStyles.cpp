@@ -1,5 +1,7 @@
 #include "web/PlayerStyles.h"
 
+#include "web/WebText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -14,7 +16,7 @@ QString PlayerParamString(const TPlayerOptions& o, TParamUse use) {
     s += QStringLiteral("&stopbtn=") + bit(o.StopBtn);
     s += QStringLiteral("&pausebtn=") + bit(o.PauseBtn);
     if (o.Reseller && !o.Affiliate.isEmpty())
-        s += QStringLiteral("&affiliate=") + o.Affiliate;
+        s += QStringLiteral("&affiliate=") + EncodeParamValue(o.Affiliate); // never a pair of its own
     s += QStringLiteral("&end=yes");
     return s;
 }

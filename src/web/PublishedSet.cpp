@@ -1,7 +1,7 @@
 #include "web/PublishedSet.h"
 
-#include "web/EmbedCode.h"
 #include "web/FileCopy.h"
+#include "web/PublishedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,10 +23,6 @@ bool SameFile(const QString& a, const QString& b) {
                                        QFile::encodeName(b).toStdString(), ec);
 }
 } // namespace
-
-QStringList PublishedFileNames(const QString& n) {
-    return {n + ".mp3", n + ".swf", n + ".htm", n + "_email.htm", n + ".txt"};
-}
 
 QByteArray ReplaceNoCase(const QByteArray& text, const QByteArray& from, const QByteArray& to) {
     if (from.isEmpty())
@@ -61,12 +57,11 @@ TPublishResult GeneratePublishedSet(const TPublishInput& in, const TPublishHooks
         r.Reason = why;
         return r;
     };
-    const QString n = PublishedName(in.Recording);
-    const QStringList names = PublishedFileNames(n);
-    const QString mp3Target = in.GenFolder + names[0], swfTarget = in.GenFolder + names[1];
-    const QString page = in.GenFolder + names[2], emailPage = in.GenFolder + names[3];
-    const QString params = in.GenFolder + names[4];
-    const QString mp3Source = in.Mp3Folder + in.Recording + ".mp3";
+    const TPublishedFiles set(in.Recording);
+    const QString mp3Target = in.GenFolder + set.Mp3(), swfTarget = in.GenFolder + set.Movie();
+    const QString page = in.GenFolder + set.Page(), emailPage = in.GenFolder + set.EmailPage();
+    const QString params = in.GenFolder + set.Params();
+    const QString mp3Source = Mp3FileOf(in.Mp3Folder, in.Recording);
     const QString movie = in.SwfFolder + in.Player + ".swf";
     const QString tmpl = in.SwfFolder + in.Player + ".htm";
 
@@ -106,9 +101,13 @@ TPublishResult GeneratePublishedSet(const TPublishInput& in, const TPublishHooks
     if (hooks.CodeReady)
         hooks.CodeReady();
     progress(60);
-    const QByteArray p = EightBit(in.Player), nb = EightBit(n);
+    // The player's name stands in the template for its own files (movie,
+    // sound, parameters), so each becomes the published name as an address.
+    // The encoded name holds nothing that an attribute, a script string or
+    // page text would read as markup or code.
+    const QByteArray p = EightBit(in.Player), segment = EightBit(set.Segment());
     for (QByteArray& line : lines)
-        line = ReplaceNoCase(line, p, nb);
+        line = ReplaceNoCase(line, p, segment);
     progress(70);
     if (!SaveTextLines(page, lines, &why))
         return fail(page, why);

@@ -35,9 +35,6 @@ struct TPublishResult {
     QString ParamLine;
 };
 
-// The five file names of a published name N, in the order they are written.
-QStringList PublishedFileNames(const QString& published);
-
 // Replaces every occurrence of `from`, ignoring the letter case of ASCII
 // letters; other bytes match exactly.
 QByteArray ReplaceNoCase(const QByteArray& text, const QByteArray& from, const QByteArray& to);

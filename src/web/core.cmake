@@ -2,6 +2,8 @@
 # file set, the embed code and e-mail link, and the local file copy.
 target_sources(murmelo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlayerStyles.h ${CMAKE_CURRENT_LIST_DIR}/PlayerStyles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WebText.h ${CMAKE_CURRENT_LIST_DIR}/WebText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PublishedFiles.h ${CMAKE_CURRENT_LIST_DIR}/PublishedFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EmbedCode.h ${CMAKE_CURRENT_LIST_DIR}/EmbedCode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileCopy.h ${CMAKE_CURRENT_LIST_DIR}/FileCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PublishedSet.h ${CMAKE_CURRENT_LIST_DIR}/PublishedSet.cpp)

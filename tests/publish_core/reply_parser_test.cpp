@@ -132,12 +132,6 @@ TEST(FtpErrorMessages, EachCodeGetsItsAdviceAndOffset) {
     EXPECT_EQ(m.ProcessedLbl.join("7"), "Processed 7 of ");
 }
 
-TEST(UploadRequest, FileSetInSendingOrderWithBlanksReplaced) {
-    EXPECT_EQ(UploadFileSet("/gen/", "my message"),
-              QStringList({"/gen/my_message.mp3", "/gen/my_message.swf", "/gen/my_message.htm",
-                           "/gen/my_message.txt", "/gen/my_message_email.htm"}));
-}
-
 TEST(UploadRequest, AccountOfEachMode) {
     const TUploadAccountEdits edits{"ftp.own.test", "anna", "pw", "voice"};
     const TUploadAccount own = FtpAccountFor(true, edits);

@@ -314,7 +314,7 @@ TEST_F(SessionTest, SilentServerWaitsUntilCancel) {
     EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }, 3000));
 }
 
-TEST_F(SessionTest, CancelDuringTheThirdStoreKeepsTheSecondStoresOutcome) {
+TEST_F(SessionTest, CancelDuringTheThirdStoreLeavesTheUploadUnfinished) {
     MakeFiles();
     TScriptedFtpServer server;
     server.Script = [](const QString& v, int n) -> std::optional<TFtpAction> {
@@ -332,7 +332,7 @@ TEST_F(SessionTest, CancelDuringTheThirdStoreKeepsTheSecondStoresOutcome) {
     Session->Cancel();
     EXPECT_EQ(View.Closed, 1);
     EXPECT_TRUE(View.Errors.empty());
-    EXPECT_TRUE(Session->UploadOk);
+    EXPECT_FALSE(Session->UploadOk); // two of five stored is no upload
     EXPECT_TRUE(WaitFor([&] { return server.Commands.last() == "QUIT"; }));
     EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
     EXPECT_FALSE(Session->Client.FileOpen());

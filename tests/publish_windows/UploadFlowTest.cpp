@@ -279,7 +279,7 @@ TEST_F(UploadFlowTest, SecondRequestDuringThePreStepIsRefused) {
     EXPECT_TRUE(Main->UploadOk());
 }
 
-TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietly) {
+TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietlyAndNextStillReminds) {
     Open();
     TScriptedFtpServer server;
     server.Script = [](const QString& verb, int n) -> std::optional<TFtpAction> {
@@ -298,9 +298,18 @@ TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietly) {
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Step4ButtonsEnabled());
     EXPECT_TRUE(Responder.Messages.empty());
-    EXPECT_TRUE(Main->UploadOk()); // the second store's outcome
+    EXPECT_FALSE(Main->UploadOk()); // two of five files is no upload
     EXPECT_TRUE(WaitFor([&] { return server.Commands.last() == "QUIT"; }));
     EXPECT_TRUE(WaitFor([&] { return Form->Session.Client.OpenConnections() == 0; }, 3000));
+    // Next reminds the user that the upload is not complete
+    Responder.AlertActions.push_back([](QDialog* d) {
+        static_cast<TAlertUploadForm*>(d)->FtpInfoButton->click();
+        return d->result();
+    });
+    Main->NextBtn[4]->click();
+    ASSERT_EQ(Responder.Alerts.size(), 1u);
+    EXPECT_EQ(Responder.Alerts[0].ClassName, "TAlertUploadForm");
+    EXPECT_EQ(Main->PageControl->currentIndex(), 4);
 }
 
 TEST_F(UploadFlowTest, CloseBoxHidesTheWindowWhileTheSessionGoesOn) {

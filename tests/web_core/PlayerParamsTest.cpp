@@ -47,10 +47,10 @@ TEST(PlayerParamString, PairsInTheirFixedOrderForSampleAndPublishedUse) {
         {Opts(false, true, true, true, true, false, "abc"),
          "autostart=0&powered=1&playbtn=1&stopbtn=1&pausebtn=1&affiliate=abc&end=yes",
          "autostart=0&powered=0&playbtn=1&stopbtn=1&pausebtn=1&affiliate=abc&end=yes"},
-        // taken as typed, not encoded
+        // encoded, so it can never add or override a pair
         {Opts(false, true, true, true, true, true, "a b&c=d"),
-         "autostart=0&powered=0&playbtn=1&stopbtn=1&pausebtn=1&affiliate=a b&c=d&end=yes",
-         "autostart=0&powered=0&playbtn=1&stopbtn=1&pausebtn=1&affiliate=a b&c=d&end=yes"},
+         "autostart=0&powered=0&playbtn=1&stopbtn=1&pausebtn=1&affiliate=a%20b%26c%3Dd&end=yes",
+         "autostart=0&powered=0&playbtn=1&stopbtn=1&pausebtn=1&affiliate=a%20b%26c%3Dd&end=yes"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlayerParamString(c.Options, TParamUse::Sample), c.Sample);

@@ -1,5 +1,6 @@
 // Generation of the published file set on small fake players.
 
+#include "web/PublishedFiles.h"
 #include "web/PublishedSet.h"
 #include "WebFixture.h"
 
@@ -54,7 +55,7 @@ TEST_F(PublishedSet, FiveFilesNamedAfterTheRecordingWithTheirContents) {
     EXPECT_EQ(GenFiles(),
               (QStringList{"My_New_File_Name.htm", "My_New_File_Name.mp3", "My_New_File_Name.swf",
                            "My_New_File_Name.txt", "My_New_File_Name_email.htm"}));
-    EXPECT_EQ(PublishedFileNames("My_New_File_Name"),
+    EXPECT_EQ(TPublishedFiles("My New File Name").WriteOrder(),
               (QStringList{"My_New_File_Name.mp3", "My_New_File_Name.swf", "My_New_File_Name.htm",
                            "My_New_File_Name_email.htm", "My_New_File_Name.txt"}));
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.mp3"), "mp3 bytes");

@@ -9,6 +9,7 @@
 #include "shell/TextCatalogue.h"
 #include "web/EmbedCode.h"
 #include "web/PlayerStyles.h"
+#include "web/PublishedFiles.h"
 #include "web/PublishedSet.h"
 
 #include <QDir>
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
         if (args.value(required).isEmpty())
             return Usage(QStringLiteral("%1 is required").arg(required));
 
+    // the wizard refuses such a name where it is typed or imported
+    if (CheckRecordingName(args.value("--recording")) != TNameProblem::None)
+        return Usage(QStringLiteral("%1 cannot be a recording's name").arg(args.value("--recording")));
+
     // defaults as the settings' defaults
     TPlayerOptions o;
     auto flag = [&args](const char* name, bool def) {
@@ -100,16 +105,16 @@ int main(int argc, char** argv) {
                          .constData());
         return 1;
     }
-    const QString n = PublishedName(in.Recording);
+    const TPublishedFiles set(in.Recording);
     Line("sample-params: " + PlayerParamString(o, TParamUse::Sample));
     Line("published-params: " + r.ParamLine);
-    Line("email: " + EmailLink(n, url));
+    Line("email: " + EmailLink(set, url));
     Line("code:");
-    for (const QString& l : EmbedCodeLines(n, url))
+    for (const QString& l : EmbedCodeLines(set, url))
         Line(l);
-    Line("page-code: " + PageCodeLine(n, url));
+    Line("page-code: " + PageCodeLine(set, url));
     Line("files:");
-    for (const QString& f : PublishedFileNames(n))
+    for (const QString& f : set.WriteOrder())
         Line(f);
     return 0;
 }

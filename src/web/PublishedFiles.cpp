@@ -1,0 +1,109 @@
+#include "web/PublishedFiles.h"
+
+#include "web/WebText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString kHttp = QStringLiteral("http://");
+const QString kHttps = QStringLiteral("https://");
+
+// An address typed with "https://" keeps its scheme; any other gets "http://".
+QString Scheme(const QString& url) {
+    return HasHttpsScheme(url) ? QString() : kHttp;
+}
+} // namespace
+
+TPublishedFiles::TPublishedFiles(const QString& recording)
+    : R(recording), N(QString(recording).replace(QChar(' '), QChar('_'))) {}
+
+QStringList TPublishedFiles::WriteOrder() const {
+    return {Mp3(), Movie(), Page(), EmailPage(), Params()};
+}
+
+QStringList TPublishedFiles::SendOrder() const {
+    return {Mp3(), Movie(), Page(), Params(), EmailPage()};
+}
+
+QStringList TPublishedFiles::PathsIn(const QString& folder) const {
+    QStringList paths;
+    for (const QString& name : SendOrder())
+        paths << folder + name;
+    return paths;
+}
+
+QString TPublishedFiles::MissingIn(const QString& folder) const {
+    for (const QString& path : PathsIn(folder))
+        if (!QFileInfo(path).isFile()) // a folder of that name is no file to send
+            return path;
+    return {};
+}
+
+QString TPublishedFiles::Segment() const {
+    return PercentEncodeSegment(N);
+}
+
+QString TPublishedFiles::Base(const QString& url) const {
+    if (url.isEmpty())
+        return Segment();
+    return Scheme(url) + UrlFolder(url) + Segment();
+}
+
+QString TPublishedFiles::PageAddress(const QString& url) const {
+    return Base(url) + QStringLiteral(".htm");
+}
+
+QString TPublishedFiles::MovieAddress(const QString& url) const {
+    return Base(url) + QStringLiteral(".swf");
+}
+
+QString TPublishedFiles::EmailAddress(const QString& url) const {
+    return Scheme(url) + UrlFolder(url) + Segment() + QStringLiteral("_email.htm");
+}
+
+TNameProblem CheckRecordingName(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return TNameProblem::Empty;
+    for (const QChar c : name) {
+        if (c == QChar('/') || c == QChar('\\'))
+            return TNameProblem::Separator;
+        if (c.category() == QChar::Other_Control)
+            return TNameProblem::Control;
+    }
+    // the longest of the five is the e-mail page
+    if (QFile::encodeName(TPublishedFiles(name).EmailPage()).size() > kMaxFileNameBytes)
+        return TNameProblem::TooLong;
+    return TNameProblem::None;
+}
+
+QString Mp3FileOf(const QString& mp3Folder, const QString& entry) {
+    const QString exact = mp3Folder + entry + QStringLiteral(".mp3");
+    if (QFileInfo::exists(exact))
+        return exact;
+    // the entry is matched as it is, never as a pattern: names may hold "?" or "["
+    const QStringList names = QDir(mp3Folder).entryList({QStringLiteral("*.mp3")},
+                                                        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (name.size() == entry.size() + 4 && name.startsWith(entry) &&
+            name.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive))
+            return mp3Folder + name;
+    }
+    return exact;
+}
+
+QString UrlFolder(const QString& url) {
+    return url.endsWith(QChar('/')) ? url : url + QChar('/');
+}
+
+QString StripHttp(const QString& text) {
+    QString t = text;
+    while (t.startsWith(kHttp, Qt::CaseInsensitive))
+        t = t.mid(kHttp.size());
+    return t;
+}
+
+bool HasHttpsScheme(const QString& text) {
+    return text.startsWith(kHttps, Qt::CaseInsensitive);
+}
