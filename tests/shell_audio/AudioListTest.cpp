@@ -409,4 +409,118 @@ TEST_F(Step1Test, FailedConversionKeepsTheRecording) {
     EXPECT_TRUE(Main->NextBtn[1]->isEnabled() && Main->RecRadio->isEnabled());
 }
 
+TEST_F(Step1Test, NamesThatCannotWorkAreRefusedAtRecAndAtImport) {
+    const QString longName(250, 'n'); // its e-mail page would pass 255 bytes
+    const struct {
+        QString Name;
+        QString Reason;
+    } cases[] = {
+        {"a/b", "A recording's name cannot contain \"/\" or \"\\\". Please choose another name."},
+        {"a\\b", "A recording's name cannot contain \"/\" or \"\\\". Please choose another name."},
+        {"tab\there", "A recording's name cannot contain control characters such as tabs or line "
+                      "breaks. Please choose another name."},
+        {longName, "This name is too long: the files published under it would pass the limit of "
+                   "255 bytes per file name. Please choose a shorter name."},
+        {"   ", "Must provide a file name"},
+    };
+    Open();
+    Main->State.CaptureDevice = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        Responder.Messages.clear();
+        Main->FnameEdit->setText(c.Name);
+        Main->imgRecClick();
+        ASSERT_EQ(Responder.Messages.size(), 1u);
+        EXPECT_EQ(Responder.Messages[0].Text, c.Reason);
+        EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
+        // nothing started: Rec is still the one button, the choices open
+        EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, true}));
+        EXPECT_TRUE(Main->RecRadio->isEnabled() && Main->FnameEdit->isEnabled());
+    }
+
+    // the same names carried by files: refused one by one, the good one goes in
+    QStringList chosen;
+    for (const QString& name : {QString("a\\b"), QString("tab\there"), longName, QString(" ")}) {
+        CopyTone(Source->path() + "/" + name + ".mp3");
+        chosen << Source->path() + "/" + name + ".mp3";
+    }
+    CopyTone(Source->path() + "/good.mp3");
+    chosen << Source->path() + "/good.mp3";
+    Responder.Messages.clear();
+    Responder.FileAnswers.push_back(chosen);
+    Main->ImportBtnClick();
+    ASSERT_EQ(Responder.Messages.size(), 4u);
+    EXPECT_EQ(Responder.Messages[0].Text,
+              chosen[0] + " cannot be imported.\rA recording's name cannot contain \"/\" or "
+                          "\"\\\". Please choose another name.");
+    EXPECT_TRUE(Responder.Messages[3].Text.endsWith(
+        "cannot be imported.\rA recording's name cannot be empty or only blanks."));
+    EXPECT_EQ(QDir(Mp3Dir()).entryList(QDir::Files), QStringList{"good.mp3"});
+    EXPECT_EQ(Entries(), QStringList{"good"});
+}
+
+TEST_F(Step1Test, UpperCaseFilesListPlayAndDeleteLikeAnyOther) {
+    CopyTone(Mp3Dir() + "Old.Mp3");
+    CopyTone(Source->path() + "/VOICE001.MP3");
+    Open();
+    Responder.FileAnswers.push_back({Source->path() + "/VOICE001.MP3"});
+    Main->ImportBtnClick();
+    EXPECT_TRUE(Responder.Messages.empty());
+    EXPECT_EQ(Entries(), (QStringList{"Old", "VOICE001"}));
+    EXPECT_EQ(Selected(), "VOICE001");
+    for (const char* entry : {"VOICE001", "Old"}) {
+        SCOPED_TRACE(entry);
+        Choose(entry);
+        EXPECT_TRUE(Responder.Messages.empty());
+        EXPECT_TRUE(Main->Player->IsOpen());
+        EXPECT_EQ(Appearance(), (std::array<bool, 4>{true, false, false, false}));
+    }
+    // importing the same name in another case replaces that file, not a twin
+    CopyTone(Source->path() + "/Old.mp3");
+    Responder.MessageAnswers = {mrYes};
+    Responder.FileAnswers.push_back({Source->path() + "/Old.mp3"});
+    Main->ImportBtnClick();
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_EQ(Responder.Messages[0].Text, "File Exists. Replace?");
+    EXPECT_EQ(QDir(Mp3Dir()).entryList(QDir::Files), (QStringList{"Old.Mp3", "VOICE001.MP3"}));
+
+    Choose("VOICE001");
+    Responder.MessageAnswers = {mrOk};
+    Main->DeleteMP3();
+    EXPECT_FALSE(QFile::exists(Mp3Dir() + "VOICE001.MP3"));
+    EXPECT_EQ(Entries(), QStringList{"Old"});
+}
+
+TEST_F(Step1Test, AFailedRetakeKeepsTheEarlierRecordingAndAWholeOneReplacesIt) {
+    CopyTone(Mp3Dir() + "taken.mp3");
+    const QByteArray earlier = ReadAll(Mp3Dir() + "taken.mp3");
+    Open();
+    Main->FnameEdit->setText("taken");
+    Touch(Main->State.TempWavName, QByteArray(20, '\0')); // a capture that came out broken
+    Main->imgStopClick();
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_EQ(Responder.Messages[0].Text,
+              "Read Error\r\n\r\nYour earlier recording \"taken\" is kept as it was.");
+    EXPECT_EQ(ReadAll(Mp3Dir() + "taken.mp3"), earlier);
+    EXPECT_FALSE(QFile::exists(Mp3Dir() + "taken.mp3.part"));
+    EXPECT_EQ(Entries(), QStringList{"taken"});
+
+    // no capture file at all: the same assurance
+    QFile::remove(Main->State.TempWavName);
+    Main->imgStopClick();
+    EXPECT_TRUE(Responder.Messages.back().Text.endsWith(
+        "\r\n\r\nYour earlier recording \"taken\" is kept as it was."));
+    EXPECT_EQ(ReadAll(Mp3Dir() + "taken.mp3"), earlier);
+
+    // a whole take replaces it in one step, listed once and chosen
+    Main->State.Generated = true;
+    WriteRecording(Main->State.TempWavName, 22050, 1, 1.0);
+    Main->imgStopClick();
+    EXPECT_NE(ReadAll(Mp3Dir() + "taken.mp3"), earlier);
+    EXPECT_FALSE(QFile::exists(Mp3Dir() + "taken.mp3.part"));
+    EXPECT_EQ(Entries(), QStringList{"taken"});
+    EXPECT_EQ(Selected(), "taken");
+    EXPECT_FALSE(Main->State.Generated) << "the published set was made from the earlier take";
+}
+
 } // namespace

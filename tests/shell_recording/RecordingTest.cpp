@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +124,34 @@ TEST_F(RecordingTest, RecAndStopMakeASelectedMp3OfTheTone) {
     for (size_t i = n / 10; i + 1 < n - n / 10; ++i)
         crossings += (s[i] < 0) != (s[i + 1] < 0);
     EXPECT_NEAR(crossings / 2.0 / ((n - 2 * (n / 10)) / 22050.0), 1000, 20);
+}
+
+TEST_F(RecordingTest, ARetakeUnderATakenNameKeepsTheEarlierFileUntilItIsWhole) {
+    MURMELO_REQUIRE_PULSE();
+    Touch(Mp3Dir() + "Welcome.MP3", "the earlier take");
+    Open();
+    Main->NextBtn0Click();
+    Main->FnameEdit->setText("Welcome");
+    Responder.MessageAnswers = {mrOk};
+    Main->imgRecClick();
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_EQ(Responder.Messages[0].Text, "File Exists. Replace?");
+    ASSERT_TRUE(Main->Recorder->Recording());
+    Pump(1000);
+    // while the new take is said, the earlier one is still there and listed
+    QFile earlier(Mp3Dir() + "Welcome.MP3");
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "the earlier take");
+    earlier.close();
+    EXPECT_EQ(Main->FilesList->findItems("Welcome", Qt::MatchExactly).size(), 1);
+
+    Main->imgStopClick();
+    EXPECT_EQ(QDir(Mp3Dir()).entryList({"*.mp3", "*.part"}, QDir::Files),
+              QStringList{"Welcome.MP3"});
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(earlier.readAll().size() > 1000) << "the new take replaced it";
+    EXPECT_EQ(Main->FilesList->findItems("Welcome", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(Main->FilesList->currentItem()->text(), "Welcome");
 }
 
 TEST_F(RecordingTest, AMicrophoneLostMidRecordingIsReportedAndWhatWasSaidKept) {

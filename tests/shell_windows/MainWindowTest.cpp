@@ -167,10 +167,14 @@ TEST_F(MainWindowTest, NextGuardsShowTheirMessageAtTheStandardPosition) {
     EXPECT_EQ(Responder.Messages.size(), before + 1);
     EXPECT_EQ(LastMessage(), kGenerate);
     EXPECT_EQ(Page(), 3);
-    Touch(GenDir() + "My_voice.txt"); // the e-mail page is not required
+    Touch(GenDir() + "My_voice.txt");
+    Main->NextBtn3Click(); // the e-mail page is missing: the upload would need it
+    EXPECT_EQ(Responder.Messages.size(), before + 2);
+    EXPECT_EQ(Page(), 3);
+    Touch(GenDir() + "My_voice_email.htm");
     Main->NextBtn3Click();
     EXPECT_EQ(Page(), 4);
-    EXPECT_EQ(Responder.Messages.size(), before + 1);
+    EXPECT_EQ(Responder.Messages.size(), before + 2);
 }
 
 TEST_F(MainWindowTest, BackStartOverAndNameProposal) {

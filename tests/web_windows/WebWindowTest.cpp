@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -407,6 +408,42 @@ TEST_F(WebWindowTest, CopyToAFolderRemembersItAndOffersToOpenIt) {
     Main->LMDButton1Click();
     EXPECT_TRUE(Responder.FolderDialogs.back().InitialDir.isEmpty());
     EXPECT_EQ(Main->State.FilesCopyPath, folder);
+}
+
+TEST_F(WebWindowTest, AnAwkwardNameInAnyCaseGeneratesAWholeSetThatStep4AndStep5Use) {
+    Touch(Mp3Dir() + "Q&A #2.MP3", "mp3 bytes");
+    AddPlayer("Blue");
+    Open();
+    SelectRecording("Q&A #2");
+    Main->URLEdit->setText("myhost/voice");
+    Main->GenerateBtnClick();
+    EXPECT_TRUE(Responder.Messages.empty());
+    ASSERT_TRUE(Main->State.Generated);
+    const QStringList set = {"Q&A_#2.htm", "Q&A_#2.mp3", "Q&A_#2.swf", "Q&A_#2.txt",
+                             "Q&A_#2_email.htm"};
+    EXPECT_EQ(QDir(GenDir()).entryList(QDir::Files, QDir::Name), set);
+    EXPECT_EQ(Read(GenDir() + "Q&A_#2.mp3"), "mp3 bytes");
+    EXPECT_TRUE(Read(GenDir() + "Q&A_#2.htm").contains("data=\"Q%26A_%232.swf\""));
+    EXPECT_EQ(Main->Memo1->toPlainText(), "http://myhost/voice/Q%26A_%232_email.htm");
+    Main->PlayerCodeBtn->click();
+    EXPECT_EQ(Main->Memo1->toPlainText().split('\n').value(6), "  id=\"Q&amp;A_#2\"");
+
+    // Step 3's Next wants the whole set the upload sends
+    Main->PageControl->setCurrentIndex(3);
+    QFile::remove(GenDir() + "Q&A_#2_email.htm");
+    Main->NextBtn3Click();
+    EXPECT_EQ(Main->PageControl->currentIndex(), 3);
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    Main->GenerateBtnClick();
+    Main->NextBtn3Click();
+    EXPECT_EQ(Main->PageControl->currentIndex(), 4);
+
+    // the copy to a folder takes the same five files
+    QTemporaryDir target;
+    Responder.FolderAnswers.push_back(target.path());
+    Responder.MessageAnswers = {mrNo};
+    Main->LMDButton1->click();
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files, QDir::Name), set);
 }
 
 } // namespace

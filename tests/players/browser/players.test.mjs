@@ -9,11 +9,11 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import zlib from 'node:zlib';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { startServer } from './testserver.mjs';
 
 const binDir = process.env.MURMELO_BIN_DIR;
 const sourceDir = process.env.MURMELO_SOURCE_DIR;
@@ -60,69 +60,14 @@ function makeSet(player, opts) {
   return { gen: `/${id}/gen`, swf: `/${id}/swf`, genDir, swfDir };
 }
 
-// --- the test's own web server ------------------------------------------------
-const types = {
-  '.htm': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.swf': 'application/x-shockwave-flash', '.mp3': 'audio/mpeg', '.txt': 'text/plain',
-};
-const requests = []; // { path, range }
-const ruffleHead = '<script>window.RufflePlayer = { config: { autoplay: "on", '
-  + 'unmuteOverlay: "hidden", splashScreen: false, publicPath: "/ruffle/", '
-  + 'warnOnUnsupportedContent: false, openUrlMode: "allow", preferredRenderer: "canvas" } };</script>'
-  + '<script src="/ruffle/ruffle.js"></script>';
-
-function serve(req, res) {
-  const url = new URL(req.url, 'http://127.0.0.1');
-  const p = decodeURIComponent(url.pathname);
-  requests.push({ path: p, range: req.headers.range });
-  const file = p.startsWith('/ruffle/')
-    ? path.join(ruffleDir, path.normalize(p.slice('/ruffle/'.length)))
-    : path.join(work, path.normalize(p));
-  if (!file.startsWith(work) && !file.startsWith(ruffleDir)) {
-    res.writeHead(403).end();
-    return;
-  }
-  let body;
-  try {
-    body = fs.readFileSync(file);
-  } catch {
-    res.writeHead(404).end();
-    return;
-  }
-  // ?ruffle=1 serves a page with Ruffle loaded, as a site owner may add it
-  if (url.searchParams.get('ruffle') === '1' && file.endsWith('.htm')) {
-    body = Buffer.from(body.toString('latin1').replace(/<\/head>/i, `${ruffleHead}</head>`), 'latin1');
-  }
-  const type = types[path.extname(file)] || 'application/octet-stream';
-  const size = body.length;
-  const range = /^bytes=(\d+)-(\d*)$/.exec(req.headers.range || '');
-  if (range) { // media elements seek with ranges
-    const start = Number(range[1]);
-    const end = range[2] ? Math.min(Number(range[2]), size - 1) : size - 1;
-    res.writeHead(206, {
-      'Content-Type': type, 'Accept-Ranges': 'bytes',
-      'Content-Range': `bytes ${start}-${end}/${size}`, 'Content-Length': end - start + 1,
-    });
-    res.end(body.subarray(start, end + 1));
-    return;
-  }
-  // Ruffle's own files may be cached, so its engine is compiled once per run
-  const cache = p.startsWith('/ruffle/') ? 'max-age=3600' : 'no-store';
-  res.writeHead(200, {
-    'Content-Type': type, 'Accept-Ranges': 'bytes', 'Content-Length': size, 'Cache-Control': cache,
-  });
-  res.end(body);
-}
-
+let requests; // { path, range, status }
 let server;
 let base;
 let browser;
 let context;
 
 before(async () => {
-  server = http.createServer(serve);
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  base = `http://127.0.0.1:${server.address().port}`;
+  ({ server, base, requests } = await startServer(work, ruffleDir));
   browser = await chromium.launch({
     executablePath: chromiumPath,
     args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--disable-gpu',
