@@ -260,6 +260,10 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "per file name. Please choose a shorter name.",
          "TMainForm1"},
         {"Strings", "MainImportNameDlg", "%1 cannot be imported.", "TMainForm1"},
+        {"Strings", "MainFormBadPortDlg",
+         "The FTP site name \"%1\" has a port that is not a number from 1 to 65535. Write "
+         "the site as host or host:port, for example ftp.example.com:2121.",
+         "TMainForm1"},
         // TFTPSendForm
         {"FTPUploadForm", "UploadFilesLbl", "Uploading Files", "TFTPSendForm"},
         {"FTPUploadForm", "FormCpt", "FTP Upload", "TFTPSendForm"},

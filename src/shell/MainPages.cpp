@@ -577,6 +577,7 @@ void TMainForm1::LoadTexts() {
         "MainNameControlDlg",
         "MainNameTooLongDlg",
         "MainImportNameDlg",
+        "MainFormBadPortDlg",
         "MainRecWavIncompleteDlg",
         "MainRecWavLimitDlg",
         "MainRecWavShortWriteDlg",

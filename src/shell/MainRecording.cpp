@@ -61,7 +61,7 @@ void TMainForm1::ReleaseAudio() {
 }
 
 void TMainForm1::ShowException(const QString& text) {
-    MessageDlgPos(text, TMsgDlgType::mtError, mbOK, -1, -1);
+    MessageDlgPos(text, TMsgDlgType::mtError, mbOK, -1, -1, this);
 }
 
 bool TMainForm1::PlayerDo(const std::function<void()>& op) {
