@@ -286,6 +286,21 @@ TEST_F(UploadFlowTest, ASecondRequestWhileTheFolderIsMadeOnlyShowsTheWindow) {
     EXPECT_TRUE(Main->UploadOk());
 }
 
+TEST_F(UploadFlowTest, AnIpv6SiteNameWithItsPort) {
+    TPyFtpServer server;
+    server.Options = {"--ipv6"};
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    Open();
+    Main->FTPEdit->setText(QString("[::1]:%1").arg(server.Port()));
+    Main->UploadBtn->click();
+    ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+    EXPECT_TRUE(Responder.Messages.empty()) << LogLines().join('\n').toStdString();
+    EXPECT_TRUE(Main->UploadOk());
+    for (int i = 0; i < kExt.size(); ++i)
+        EXPECT_TRUE(QFile::exists(server.Root() + "my_message" + kExt[i]));
+}
+
 TEST_F(UploadFlowTest, APortThatIsNoPortIsRefusedBeforeAnythingIsSent) {
     Open();
     for (const char* site : {"ftp.example.com:0", "ftp.example.com:70000", "ftp.example.com:ftp",
