@@ -12,6 +12,7 @@
 #include "shell/MainUnit1.h"
 #include "shell/Widgets.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -185,11 +186,16 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
         ShowPlayerBtns(QStringLiteral("none"));
         return false;
     }
+    // Polishing is decided when the take is converted, as the box is then.
+    const TPolishSettings polish;
+    bool noSpeech = false;
     try {
         ConvertToMp3(wavName, mp3Name,
                      {State.SampleRate, State.Channels, State.BitRate, State.MpegVersion},
                      {[this](int v) { MP3Progress->setValue(v); },
-                      [] { QCoreApplication::processEvents(); }});
+                      [] { QCoreApplication::processEvents(); }},
+                     State.Polish ? &polish : nullptr,
+                     [&noSpeech](const TPolishReport& r) { noSpeech = !r.SpeechFound; });
     } catch (const TMp3ExportError& e) {
         unlock();
         // the WAV file stays, so the recording can still be converted
@@ -205,10 +211,16 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
         FilesList->setCurrentItem(found.first());
     PlayRadioClick();
     PlayRadio->setChecked(true);
+    if (noSpeech)
+        ShowMessage(Msg("MainPolishNoSpeechDlg"), int(TMsgDlgType::mtInformation), mbOK);
     if (Peers.MessageForm)
         ShowAlert(Peers.MessageForm, State.AlertRecordingComplete, Msg("MainFormRecCompleteDlg"),
                   this);
     return true;
+}
+
+void TMainForm1::PolishCheckClick() {
+    State.Polish = PolishCheck->isChecked();
 }
 
 void TMainForm1::RecordingLost(const QString& why) {
