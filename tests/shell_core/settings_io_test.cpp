@@ -252,7 +252,8 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     EXPECT_EQ(ReadWindowStateWS(store), 0);
     EXPECT_TRUE(store.ValueExists(S, "FTP"));
     EXPECT_EQ(store.ReadString(S, "FTP", "dflt"), "");
-    EXPECT_EQ(store.ValueNames(S).size(), 27);
+    EXPECT_EQ(store.ValueNames(S).size(), 28);
+    EXPECT_EQ(store.ReadString(S, "Polish", {}), "0");
 }
 
 TEST_F(SettingsIOTest, SavingReportsAStoreThatCannotBeWritten) {
