@@ -285,19 +285,31 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
     if (speech.Found && std::isfinite(report_.LoudnessIn)) {
         gain = DbToGain(settings_.TargetLufs - report_.LoudnessIn);
         // The limiter takes some loudness off the peaks; the gain may grow
-        // by up to 3 dB to give it back. The loss hardly changes with that
-        // little more gain, so one correction lands close to the target.
+        // by up to 3 dB to give it back.
         const double maxGain = gain * DbToGain(3.0);
         if (!findPeaks(wav, maxGain))
             return false;
-        planLimiter(gain);
-        double first = 0;
-        if (!predictLoudness(wav, gain, first))
-            return false;
-        if (std::isfinite(first))
-            gain = std::min(maxGain, gain * DbToGain(settings_.TargetLufs - first));
-        if (tick)
-            tick(kFirstPassShare + (1 - kFirstPassShare) * 0.5);
+        // Two rounds: the first assumes the loss stays as it is, the second
+        // follows the loss's growth with the gain (secant on dB).
+        double gainDb = 20 * std::log10(gain);
+        double lastDb = 0, lastLufs = 0;
+        for (int round = 0; round < 2; ++round) {
+            planLimiter(gain);
+            double lufs = 0;
+            if (!predictLoudness(wav, gain, lufs))
+                return false;
+            if (!std::isfinite(lufs))
+                break;
+            double step = settings_.TargetLufs - lufs;
+            if (round > 0 && std::fabs(lufs - lastLufs) > 0.01)
+                step *= (gainDb - lastDb) / (lufs - lastLufs);
+            lastDb = gainDb;
+            lastLufs = lufs;
+            gainDb = std::min(gainDb + std::clamp(step, -6.0, 6.0), 20 * std::log10(maxGain));
+            gain = DbToGain(gainDb);
+            if (tick)
+                tick(kFirstPassShare + (1 - kFirstPassShare) * 0.3 * (round + 1));
+        }
         planLimiter(gain);
         double lufs = 0;
         if (!predictLoudness(wav, gain, lufs))
@@ -386,6 +398,7 @@ void TPolishPlan::planLimiter(double gain) {
     const qint64 L = std::max<qint64>(1, std::llround(settings_.LookAheadSeconds * rate_));
     const qint64 K = std::max(TTruePeak::kBefore, TTruePeak::kAfter);
     const qint64 ahead = L - 1 + K;
+    const qint64 hold = std::llround(settings_.HoldSeconds * rate_);
     const double release = 1 - std::exp(-1.0 / (settings_.ReleaseSeconds * rate_));
 
     std::vector<Event> events;
@@ -414,7 +427,7 @@ void TPolishPlan::planLimiter(double gain) {
                 window.push_back(events[j]);
                 ++j;
             }
-            while (window.size() > head && window[head].Frame < n - K)
+            while (window.size() > head && window[head].Frame < n - K - hold)
                 ++head;
             const bool none = window.size() == head;
             const double need = none ? 1.0 : double(window[head].Peak);

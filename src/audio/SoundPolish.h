@@ -25,6 +25,9 @@ struct TPolishSettings {
     double CeilingDbtp = -2.0;
     double MarginSeconds = 0.25; // kept before the first and after the last speech
     double LookAheadSeconds = 0.005;
+    // The gain holds this long after a peak before it recovers, so that it
+    // does not rise and fall with every period of a voice (a buzz).
+    double HoldSeconds = 0.04;
     double ReleaseSeconds = 0.08;
 };
 
