@@ -224,9 +224,9 @@ void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Form
                 if (progress.SetProgress)
                     progress.SetProgress(
                         polishing ? PolishProgressShare +
-                                       Mp3ProgressPercent(position - begin, end - begin) *
-                                           (100 - PolishProgressShare) / 100
-                                 : Mp3ProgressPercent(position, fileSize));
+                                        Mp3ProgressPercent(position - begin, end - begin) *
+                                            (100 - PolishProgressShare) / 100
+                                  : Mp3ProgressPercent(position, fileSize));
                 if (progress.ProcessEvents)
                     progress.ProcessEvents();
             }

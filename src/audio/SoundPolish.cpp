@@ -346,7 +346,8 @@ bool TPolishPlan::findPeaks(QFile& wav, double maxGain) {
         return p;
     };
     const std::size_t firstFrame = std::size_t(keepBegin_ / frameLen_);
-    const std::size_t lastFrame = std::min(frameCount, std::size_t((keepEnd_ + frameLen_ - 1) / frameLen_));
+    const std::size_t lastFrame =
+        std::min(frameCount, std::size_t((keepEnd_ + frameLen_ - 1) / frameLen_));
     std::vector<std::int16_t> raw;
     std::vector<float> x;
     std::vector<float> reach[2];
@@ -380,8 +381,9 @@ bool TPolishPlan::findPeaks(QFile& wav, double maxGain) {
             float tp = 0;
             for (int c = 0; c < channels_; ++c)
                 if (reach[std::size_t(c)][at] > skip)
-                    tp = std::max(tp, interp_.PeakAt(&x[at * std::size_t(channels_) + std::size_t(c)],
-                                                     channels_));
+                    tp = std::max(tp,
+                                  interp_.PeakAt(&x[at * std::size_t(channels_) + std::size_t(c)],
+                                                 channels_));
             if (double(tp) * maxGain > ceiling)
                 peaks_.push_back({i, tp});
         }
@@ -449,8 +451,7 @@ void TPolishPlan::planLimiter(double gain) {
 }
 
 float TPolishPlan::limiterGainAt(qint64 frame, std::size_t& hint) const {
-    while (hint < spans_.size() &&
-           spans_[hint].Start + qint64(spans_[hint].Gain.size()) <= frame)
+    while (hint < spans_.size() && spans_[hint].Start + qint64(spans_[hint].Gain.size()) <= frame)
         ++hint;
     if (hint < spans_.size() && spans_[hint].Start <= frame)
         return spans_[hint].Gain[std::size_t(frame - spans_[hint].Start)];
@@ -514,7 +515,8 @@ bool TPolishPlan::measureTruePeak(QFile& wav) {
             p = std::max(p, framePeak_[f + 1]);
         order.push_back({float(p * gain_ * interp_.Bound()) + 2.0f / 32768.0f, f});
     }
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     float best = 0;
     std::vector<std::int16_t> raw;
     std::vector<float> y;
@@ -547,8 +549,9 @@ bool TPolishPlan::measureTruePeak(QFile& wav) {
             for (int c = 0; c < channels_; ++c) {
                 const std::size_t at = std::size_t(i - base);
                 if (reach[std::size_t(c)][at] * interp_.Bound() > best)
-                    best = std::max(best, interp_.PeakAt(&y[at * std::size_t(channels_) + std::size_t(c)],
-                                                         channels_));
+                    best = std::max(best,
+                                    interp_.PeakAt(&y[at * std::size_t(channels_) + std::size_t(c)],
+                                                   channels_));
             }
     }
     report_.TruePeakOut = best > 0 ? 20 * std::log10(double(best)) : TPolishReport::kSilent;

@@ -34,8 +34,8 @@ struct TPolishSettings {
 struct TPolishReport {
     static constexpr double kSilent = -std::numeric_limits<double>::infinity();
     bool SpeechFound = false;
-    double TrimmedStart = 0; // seconds cut before the first speech
-    double TrimmedEnd = 0;   // seconds cut after the last speech
+    double TrimmedStart = 0;      // seconds cut before the first speech
+    double TrimmedEnd = 0;        // seconds cut after the last speech
     double LoudnessIn = kSilent;  // LUFS of the kept part as recorded
     double LoudnessOut = kSilent; // LUFS of the kept part as polished
     double TruePeakOut = kSilent; // dBTP of the polished samples
@@ -140,11 +140,11 @@ class TPolishPlan {
     int frameLen_ = 0;                   // samples per 10 ms analysis frame
     int hop_ = 0;                        // samples per 100 ms loudness hop
     std::vector<double> framePower_;
-    std::vector<float> framePeak_; // largest magnitude per frame, full scale 1
-    std::vector<double> hopPower_; // unweighted power summed per hop
+    std::vector<float> framePeak_;   // largest magnitude per frame, full scale 1
+    std::vector<double> hopPower_;   // unweighted power summed per hop
     std::vector<double> blockPower_; // K-weighted mean power per 400 ms block
-    std::vector<Event> peaks_;     // candidates for limiting, in frame order
-    std::vector<Span> spans_;      // where the limiter lowers the gain
+    std::vector<Event> peaks_;       // candidates for limiting, in frame order
+    std::vector<Span> spans_;        // where the limiter lowers the gain
     double gain_ = 1;
     TPolishReport report_;
 };

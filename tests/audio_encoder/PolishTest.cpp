@@ -101,10 +101,10 @@ TEST(PolishSpeech, FoundFromTheTakesOwnLevelsOnly) {
     const Case cases[] = {
         {"quiet room, speech", take({{200, -70}, {150, -30}, {30, -50}, {120, -35}, {200, -70}}),
          true, 200, 499},
-        {"noisy room still trims", take({{200, -42}, {150, -25}, {40, -42}, {100, -27}, {200, -42}}),
-         true, 200, 489},
-        {"a mouse click is no speech", take({{100, -60}, {2, -20}, {100, -60}, {100, -30}, {100, -60}}),
-         true, 202, 301},
+        {"noisy room still trims",
+         take({{200, -42}, {150, -25}, {40, -42}, {100, -27}, {200, -42}}), true, 200, 489},
+        {"a mouse click is no speech",
+         take({{100, -60}, {2, -20}, {100, -60}, {100, -30}, {100, -60}}), true, 202, 301},
         {"digital silence at the start says nothing of the room",
          take({{300, -300}, {100, -50}, {100, -28}, {100, -50}}), true, 400, 499},
         {"room only", take({{600, -55}}), false, 0, 0},
@@ -213,7 +213,8 @@ Printed RunPolish(const QStringList& args, int* exitCode) {
             progressSeen = true;
             out.Progress.push_back(line.mid(9).toInt());
         } else if (const int colon = line.indexOf(": "); colon > 0) {
-            out.Values[QString::fromLatin1(line.left(colon))] = QString::fromLatin1(line.mid(colon + 2));
+            out.Values[QString::fromLatin1(line.left(colon))] =
+                QString::fromLatin1(line.mid(colon + 2));
             out.ReportFirst = !progressSeen;
         }
     }
@@ -277,7 +278,8 @@ TEST(PolishTool, SpeechComesOutTrimmedAtWebLoudnessUnderTheCeiling) {
         // the speech as it is in the take, room and all
         const std::size_t lead = std::size_t(take.LeadSeconds * fm.rate) * std::size_t(fm.channels);
         const std::vector<std::int16_t> said(take.Take.begin() + std::ptrdiff_t(lead),
-                                             take.Take.begin() + std::ptrdiff_t(lead + take.Speech.size()));
+                                             take.Take.begin() +
+                                                 std::ptrdiff_t(lead + take.Speech.size()));
         const Placement at = PlaceSpeech(said, decoded, fm.rate, fm.channels);
         EXPECT_GT(at.Match, 0.9) << "the whole speech is in the polished take";
         EXPECT_NEAR(at.Offset / 100.0, 0.25, 0.1) << "a quarter second kept before it";
@@ -308,7 +310,8 @@ TEST(PolishTool, ARoomWithoutSpeechIsConvertedAsRecorded) {
     plain.start(Tool("wav2mp3"), {wav, dir.filePath("plain.mp3"), "22050", "1", "32"});
     ASSERT_TRUE(plain.waitForFinished(60000));
     ASSERT_EQ(plain.exitCode(), 0);
-    const QByteArray a = ReadAll(dir.filePath("polished.mp3")), b = ReadAll(dir.filePath("plain.mp3"));
+    const QByteArray a = ReadAll(dir.filePath("polished.mp3")),
+                     b = ReadAll(dir.filePath("plain.mp3"));
     EXPECT_FALSE(a.isEmpty());
     EXPECT_TRUE(a == b) << "the take went out exactly as recorded";
 }

@@ -16,9 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
-#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 using namespace murmelo::test;
@@ -48,7 +48,8 @@ class PolishRecordingTest : public WindowTest {
     }
     // Records the take as said into the microphone; with `keepWav` the WAV
     // file is copied there before Stop converts it.
-    void Record(const QString& name, const std::vector<int16_t>& take, const QString& keepWav = {}) {
+    void Record(const QString& name, const std::vector<int16_t>& take,
+                const QString& keepWav = {}) {
         Main->FnameEdit->setText(name);
         Main->imgRecClick();
         ASSERT_TRUE(Responder.Messages.empty()) << Responder.Messages[0].Text.toStdString();

@@ -19,10 +19,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 namespace murmelo::test {
 

@@ -63,23 +63,25 @@ inline SpeechTake MakeSpeechTake(const QString& dir, int rate, int channels,
                                  bool noiseOnly = false) {
     SpeechTake t;
     const QString said = dir + "/said.wav", speech = dir + "/speech.wav",
-                  padded = dir + "/padded.wav", noise = dir + "/noise.wav",
-                  raw = dir + "/take.raw", speechRaw = dir + "/speech.raw";
+                  padded = dir + "/padded.wav", noise = dir + "/noise.wav", raw = dir + "/take.raw",
+                  speechRaw = dir + "/speech.raw";
     const QString r = QString::number(rate), c = QString::number(channels);
-    if (!Run("espeak-ng", {"-w", said, "Hello, this is a voice message for the visitors of my "
-                                       "website. Thank you for listening, and see you soon."}) ||
-        !Run("sox", {said, "-r", r, "-c", c, "-b", "16", speech, "silence", "1", "0.01", "-60d",
-                     "reverse", "silence", "1", "0.01", "-60d", "reverse", "gain", "-n", "-30"}) ||
+    if (!Run("espeak-ng", {"-w", said,
+                           "Hello, this is a voice message for the visitors of my "
+                           "website. Thank you for listening, and see you soon."}) ||
+        !Run("sox", {said,   "-r",      r,      "-c",      c,      "-b",      "16",
+                     speech, "silence", "1",    "0.01",    "-60d", "reverse", "silence",
+                     "1",    "0.01",    "-60d", "reverse", "gain", "-n",      "-30"}) ||
         !Run("sox", {speech, "-t", "raw", "-e", "signed", "-b", "16", speechRaw}))
         return t;
     t.Speech = Samples(ReadAll(speechRaw));
     t.SpeechSeconds = double(t.Speech.size()) / channels / rate;
     const QString total = QString::number(t.SpeechSeconds + 2 * t.LeadSeconds, 'f', 4);
     if (!Run("sox", {speech, padded, "vol", noiseOnly ? "0" : "1", "pad", "2", "2"}) ||
-        !Run("sox", {"-n", "-r", r, "-c", c, "-b", "16", noise, "synth", total, "pinknoise",
-                     "gain", "-n", "-55"}) ||
-        !Run("sox", {"-m", "-v", "1", padded, "-v", "1", noise, "-t", "raw", "-e", "signed",
-                     "-b", "16", raw}))
+        !Run("sox", {"-n", "-r", r, "-c", c, "-b", "16", noise, "synth", total, "pinknoise", "gain",
+                     "-n", "-55"}) ||
+        !Run("sox", {"-m", "-v", "1", padded, "-v", "1", noise, "-t", "raw", "-e", "signed", "-b",
+                     "16", raw}))
         return t;
     t.Take = Samples(ReadAll(raw));
     return t;
@@ -95,13 +97,15 @@ struct Loudness {
 inline Loudness MeasureWithFfmpeg(const QString& file) {
     QByteArray out;
     Loudness l;
-    if (!Run("ffmpeg", {"-hide_banner", "-nostats", "-i", file, "-af", "ebur128=peak=true", "-f",
-                        "null", "-"},
-             &out))
+    if (!Run(
+            "ffmpeg",
+            {"-hide_banner", "-nostats", "-i", file, "-af", "ebur128=peak=true", "-f", "null", "-"},
+            &out))
         return l;
     const QString text = QString::fromLatin1(out);
     const auto i = QRegularExpression(R"(I:\s+(-?[0-9.]+|-inf) LUFS\s*\n\s*Threshold)").match(text);
-    const auto p = QRegularExpression(R"(True peak:\s*\n\s*Peak:\s+(-?[0-9.]+|-inf) dBFS)").match(text);
+    const auto p =
+        QRegularExpression(R"(True peak:\s*\n\s*Peak:\s+(-?[0-9.]+|-inf) dBFS)").match(text);
     if (!i.hasMatch() || !p.hasMatch())
         return l;
     l.Integrated = i.captured(1).toDouble();
@@ -112,8 +116,8 @@ inline Loudness MeasureWithFfmpeg(const QString& file) {
 
 // Decoded samples (interleaved) of an MP3 file, as ffmpeg decodes it.
 inline std::vector<std::int16_t> DecodeWithFfmpeg(const QString& mp3, const QString& rawOut) {
-    if (!Run("ffmpeg", {"-v", "error", "-y", "-i", mp3, "-f", "s16le", "-acodec", "pcm_s16le",
-                        rawOut}))
+    if (!Run("ffmpeg",
+             {"-v", "error", "-y", "-i", mp3, "-f", "s16le", "-acodec", "pcm_s16le", rawOut}))
         return {};
     return Samples(ReadAll(rawOut));
 }
@@ -141,7 +145,8 @@ inline std::vector<double> Contour(const std::vector<std::int16_t>& s, int rate,
 
 inline Placement PlaceSpeech(const std::vector<std::int16_t>& speech,
                              const std::vector<std::int16_t>& take, int rate, int channels) {
-    const std::vector<double> a = Contour(speech, rate, channels), b = Contour(take, rate, channels);
+    const std::vector<double> a = Contour(speech, rate, channels),
+                              b = Contour(take, rate, channels);
     Placement best;
     if (a.size() < 2 || b.size() < a.size())
         return best;
