@@ -53,6 +53,17 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "This software only supports MP3 files due to their ability to stream quickly and small "
          "file size.",
          "TMainForm1"},
+        {"Strings", "Step1PolishCheck",
+         "Polish the sound (trim silence at the start and end, even out the loudness)",
+         "TMainForm1"},
+        {"Strings", "Step1PolishCheckHint",
+         "When ticked, each new recording starts just before your first word and ends just after "
+         "your last, and is made as loud as voices usually are on the web, without distortion.",
+         "TMainForm1"},
+        {"Strings", "MainPolishNoSpeechDlg",
+         "No speech was found in this recording, so it was kept whole and as loud as it was "
+         "recorded.",
+         "TMainForm1"},
         {"Strings", "Step2ChoosePlCntrlLbl", "Choose a player control", "TMainForm1"},
         {"Strings", "Step2SelFlashStngLbl",
          "Select your flash settings. Click \"Next\" to continue.", "TMainForm1"},

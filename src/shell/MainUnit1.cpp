@@ -184,6 +184,7 @@ void TMainForm1::FormShow() {
         if (box)
             box->setChecked(value);
     });
+    PolishCheck->setChecked(State.Polish);
     FTPEdit->setText(State.FtpHost);
     UserEdit->setText(State.FtpUser);
     PassEdit->setText(State.FtpPass);
