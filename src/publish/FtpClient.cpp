@@ -68,7 +68,7 @@ class TGracefulClose : public QObject {
 #endif
 } // namespace
 
-TFtpClient::TFtpClient(QObject* parent) : QObject(parent) {
+TFtpClient::TFtpClient(QObject* parent) : TTransferClient(parent) {
     Control = new QSslSocket(this);
     connect(Control, &QSslSocket::encrypted, this, &TFtpClient::ControlEncrypted);
     connect(Control, &QSslSocket::sslErrors, this,

@@ -5,22 +5,38 @@
 #include <QFileInfo>
 
 TFtpSession::TFtpSession(TFtpSessionView& view, QObject* parent)
-    : QObject(parent), Client(this), View(view) {
-    connect(&Client, &TFtpClient::RequestDone, this, [this](TFtpRequest kind, int error) {
-        if (Attached)
-            SendAllRequestDone(kind, error);
-    });
-    connect(&Client, &TFtpClient::Display, this, &TFtpSession::FTP1Display);
-    connect(&Client, &TFtpClient::Progress, this, &TFtpSession::FTP1Progress);
+    : QObject(parent), Client(this), Sftp(this), View(view) {
+    for (TTransferClient* c : {static_cast<TTransferClient*>(&Client),
+                               static_cast<TTransferClient*>(&Sftp)}) {
+        // only the client of the running session drives it
+        connect(c, &TTransferClient::RequestDone, this, [this, c](TFtpRequest kind, int error) {
+            if (Attached && c == Transfer)
+                SendAllRequestDone(kind, error);
+        });
+        connect(c, &TTransferClient::Display, this, [this, c](const QString& line) {
+            if (c == Transfer)
+                FTP1Display(line);
+        });
+        connect(c, &TTransferClient::Progress, this, [this, c](qint64 sent) {
+            if (c == Transfer)
+                FTP1Progress(sent);
+        });
+    }
+    Sftp.TrustNewKey = [this](const QString& server, const QString& type, const QString& fp) {
+        return View.TrustHostKey(server, type, fp);
+    };
 }
 
 void TFtpSession::FTPInit() {
-    const TSiteName site = ParseSiteName(View.GetFtpHost(), DefaultPort);
-    Client.HostName = site.Host;
-    Client.Port = site.Ok ? site.Port : DefaultPort;
+    const bool sftp = View.UseSftp();
+    Transfer = sftp ? static_cast<TTransferClient*>(&Sftp) : &Client;
+    const quint16 port = sftp ? DefaultSftpPort : DefaultPort;
+    const TSiteName site = ParseSiteName(View.GetFtpHost(), port);
+    Transfer->HostName = site.Host;
+    Transfer->Port = site.Ok ? site.Port : port;
     RemoteFolder = QStringLiteral("/");
-    Client.UserName = View.GetFtpUser();
-    Client.Password = View.GetFtpPass();
+    Transfer->UserName = View.GetFtpUser();
+    Transfer->Password = View.GetFtpPass();
     Client.Passive = View.UsePassiveMode();
     Client.Tls = View.UseTls();
 
@@ -29,8 +45,10 @@ void TFtpSession::FTPInit() {
     // on the same connection, before the change into it.
     Levels = folder.isEmpty() || folder == QLatin1String("/") ? QStringList()
                                                               : FolderLevels(folder);
-    RemoteFolder = folder.isEmpty() ? QStringLiteral("/") : folder;
-    Client.HostDirName = RemoteFolder;
+    // An FTP account's root is its home; over SSH the home is where the
+    // login lands, and the root is the server's.
+    RemoteFolder = !folder.isEmpty() ? folder : sftp ? QStringLiteral(".") : QStringLiteral("/");
+    Transfer->HostDirName = RemoteFolder;
     View.ResetDisplay();
 }
 
@@ -56,19 +74,19 @@ void TFtpSession::SendAllFiles() {
     View.SessionStarting();
     Attached = true;
     Current = Phase::Connecting;
-    Client.OpenAsync();
+    Transfer->OpenAsync();
 }
 
 void TFtpSession::MakeNextLevel() {
     if (Levels.isEmpty()) {
         Current = Phase::ChangingFolder;
-        Client.HostDirName = RemoteFolder;
-        Client.CwdAsync();
+        Transfer->HostDirName = RemoteFolder;
+        Transfer->CwdAsync();
         return;
     }
     Current = Phase::MakingFolder;
-    Client.HostDirName = Levels.takeFirst();
-    Client.MkdAsync();
+    Transfer->HostDirName = Levels.takeFirst();
+    Transfer->MkdAsync();
 }
 
 void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
@@ -77,10 +95,15 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
     UploadOk = false;
     // A level that cannot be made (it exists, or is not ours) is no failure:
     // the change into the folder says whether the folder is there.
-    if (kind == TFtpRequest::MakeFolder && error != 0 && Client.Connected())
+    if (kind == TFtpRequest::MakeFolder && error != 0 && Transfer->Connected())
         error = 0;
+    if (error == SshError::HostKeyRejected) {
+        // the user would not trust the server: nothing was sent, nothing to say
+        Closing();
+        return;
+    }
     if (error != 0) {
-        View.ShowError(error, FtpErrorMessage(Messages, error));
+        View.ShowError(error, FtpErrorMessage(Messages, error, Transfer->ErrorArguments));
         Closing();
         return;
     }
@@ -94,7 +117,7 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
         break;
     case TFtpRequest::ChangeFolder:
         Current = Phase::SettingBinary;
-        Client.TypeBinaryAsync();
+        Transfer->TypeBinaryAsync();
         break;
     case TFtpRequest::Binary:
         StartBatch();
@@ -110,9 +133,9 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
         View.CloseWindow();
         break;
     default:
-        if (Client.Connected()) {
+        if (Transfer->Connected()) {
             Current = Phase::Quitting;
-            Client.QuitAsync();
+            Transfer->QuitAsync();
         }
         break;
     }
@@ -123,7 +146,7 @@ void TFtpSession::Closing() {
     StoredAll = false;
     Attached = false;
     Current = Phase::Idle;
-    Client.QuitAndClose();
+    Transfer->QuitAndClose();
     View.CloseWindow();
 }
 
@@ -146,26 +169,26 @@ void TFtpSession::ProcessCopy() {
     }
     Current = Phase::Sending;
     const QString local = UploadFiles.at(FileIndex);
-    Client.LocalFileName = local;
+    Transfer->LocalFileName = local;
     // the name after the last separator, whichever kind the path uses
     const qsizetype cut =
         std::max(local.lastIndexOf(QLatin1Char('/')), local.lastIndexOf(QLatin1Char('\\')));
-    Client.HostFileName = local.mid(cut + 1);
+    Transfer->HostFileName = local.mid(cut + 1);
     ++FileIndex;
     PutTheFile();
 }
 
 void TFtpSession::PutTheFile() {
-    const QFileInfo info(Client.LocalFileName);
+    const QFileInfo info(Transfer->LocalFileName);
     FileSize = info.exists() ? info.size() : 0;
     View.StartFileProgress(FileSize);
-    Client.PutAsync();
+    Transfer->PutAsync();
 }
 
 void TFtpSession::EndBatch() {
     StoredAll = true;
     Current = Phase::Quitting;
-    Client.QuitAsync();
+    Transfer->QuitAsync();
 }
 
 void TFtpSession::FTP1Progress(qint64 sent) {

@@ -7,6 +7,7 @@
 // TFtpSessionView.
 
 #include "publish/FtpClient.h"
+#include "publish/SftpClient.h"
 #include "publish/FtpMessages.h"
 
 #include <QObject>
@@ -22,6 +23,12 @@ class TFtpSessionView {
     virtual QString GetFtpFolder() = 0;
     virtual bool UsePassiveMode() { return false; }
     virtual bool UseTls() { return false; }
+    virtual bool UseSftp() { return false; }
+    // A server not yet known over SSH: whether to trust (and record) its key.
+    virtual bool TrustHostKey(const QString& /*server*/, const QString& /*type*/,
+                              const QString& /*fingerprint*/) {
+        return false;
+    }
 
     virtual void PlaceWindow() {}     // before the session is prepared
     virtual void ResetDisplay() {}    // empty log, progress 0, messages hidden
@@ -58,6 +65,10 @@ class TFtpSession : public QObject {
     bool UploadOk = false;
     TFTPSendMessages Messages;
     TFtpClient Client;
+    TSftpClient Sftp;
+    quint16 DefaultSftpPort = 22;
+    // the client of the current (or last) session
+    TTransferClient& Transfers() { return *Transfer; }
 
     void SendAllFiles();
     void FTPInit();
@@ -84,5 +95,6 @@ class TFtpSession : public QObject {
     bool Attached = false;  // the completion handler is attached
     bool StoredAll = false; // every file of the batch was stored
     QStringList Levels;     // folder levels still to make
+    TTransferClient* Transfer = &Client;
     Phase Current = Phase::Idle;
 };

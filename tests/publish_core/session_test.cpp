@@ -2,6 +2,7 @@
 // stages each fault, and against a real pyftpdlib server.
 
 #include "FtpServers.h"
+#include "SshServer.h"
 
 #include "publish/FtpSession.h"
 #include "shell/TextCatalogue.h"
@@ -19,6 +20,9 @@ class TRecordingView : public TFtpSessionView {
   public:
     QString Host = "127.0.0.1", User = "tester", Pass = "s3cret!", Folder;
     bool Passive = false;
+    bool Sftp = false;
+    bool TrustKeys = false;
+    QStringList KeyQuestions; // "server|type|fingerprint"
     QStringList Log, ServerMessages, Statuses;
     std::vector<int> Errors;
     std::vector<std::pair<qint64, qint64>> FileStarts; // (file index, size)
@@ -31,6 +35,11 @@ class TRecordingView : public TFtpSessionView {
     QString GetFtpPass() override { return Pass; }
     QString GetFtpFolder() override { return Folder; }
     bool UsePassiveMode() override { return Passive; }
+    bool UseSftp() override { return Sftp; }
+    bool TrustHostKey(const QString& server, const QString& type, const QString& fp) override {
+        KeyQuestions << server + "|" + type + "|" + fp;
+        return TrustKeys;
+    }
     void SetStatus(const QString& t) override { Statuses << t; }
     void AddLogLine(const QString& l) override { Log << l; }
     void ShowServerMessage(const QString& l) override { ServerMessages << l; }
@@ -42,7 +51,11 @@ class TRecordingView : public TFtpSessionView {
         Progress.push_back(sent);
         ProgressTexts << text;
     }
-    void ShowError(int code, const TFtpErrorMessage&) override { Errors.push_back(code); }
+    void ShowError(int code, const TFtpErrorMessage& m) override {
+        Errors.push_back(code);
+        ErrorTexts << m.Text;
+    }
+    QStringList ErrorTexts;
     void ShowCompleted() override { ++Completed; }
     void CloseWindow() override { ++Closed; }
 };
@@ -76,7 +89,7 @@ class SessionTest : public ::testing::Test {
     }
     // Runs a session until its window closes and every connection is gone.
     void Run(quint16 port) {
-        Session->DefaultPort = port;
+        Session->DefaultPort = Session->DefaultSftpPort = port;
         Session->SendAllFiles();
         ASSERT_TRUE(WaitFor([&] { return View.Closed > 0; }, 20000)) << Log();
         EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
@@ -572,4 +585,192 @@ TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheAuthenticationCode) {
     EXPECT_TRUE(QDir(Server.Root()).entryList(QDir::Files).isEmpty());
 }
 
+// --- SFTP against a real OpenSSH server ---------------------------------------------
+
+class SftpTest : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        if (!Server.Start())
+            GTEST_SKIP() << Server.Error.toStdString();
+        Prepare();
+    }
+    // a fresh session, with the server already known
+    void Prepare(bool known = true) {
+        SessionTest::SetUp();
+        View = TRecordingView();
+        View.Sftp = true;
+        View.User = TSshServer::User;
+        View.Pass = TSshServer::Password;
+        KnownHosts = Files.path() + "/known_hosts";
+        QFile::remove(KnownHosts);
+        if (known)
+            WriteKnownHosts(Server.KnownHostsLine() + "\n");
+        Session->Sftp.KnownHostsFile = KnownHosts;
+        Session->Sftp.SshDir = Files.path() + "/no-keys";
+    }
+    void WriteKnownHosts(const QString& text) {
+        QFile f(KnownHosts);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    QByteArray ReadKnownHosts() const {
+        QFile f(KnownHosts);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void ExpectArrivedIn(const QString& folder) {
+        for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+            QFile f(folder + it.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << (folder + it.key()).toStdString();
+            EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
+        }
+    }
+    QStringList HomeEntries() const {
+        return QDir(Server.Home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+    TSshServer Server;
+    QTemporaryDir Files;
+    QString KnownHosts;
+};
+
+TEST_F(SftpTest, FiveFilesArriveWholeInANestedNewFolder) {
+    View.Folder = "site/voice/2026";
+    MakeFiles(3'000'000);
+    Run(Server.Port());
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    EXPECT_EQ(View.Completed, 1);
+    EXPECT_TRUE(Session->UploadOk);
+    ExpectArrivedIn(Server.Home() + "site/voice/2026/");
+    for (const char* line : {"> mkdir site", "> mkdir site/voice", "> mkdir site/voice/2026",
+                             "> cd site/voice/2026", "> put my_message.mp3",
+                             "> put my_message_email.htm"})
+        EXPECT_TRUE(View.Log.contains(line)) << line << "\n" << Log();
+    EXPECT_FALSE(View.Log.join("\n").contains(TSshServer::Password));
+    // progress per block of the big file, up to its size
+    EXPECT_GT(View.Progress.size(), 5u);
+    EXPECT_EQ(View.FileStarts[0].second, 3'000'000);
+    EXPECT_TRUE(std::find(View.Progress.begin(), View.Progress.end(), 3'000'000) !=
+                View.Progress.end());
+}
+
+TEST_F(SftpTest, AKeyLogsInWhenThePasswordIsEmptyAndAWrongPasswordIsRefused) {
+    ASSERT_TRUE(Server.AuthorizeNewKey(Files.path() + "/keys"));
+    Session->Sftp.SshDir = Files.path() + "/keys";
+    View.Pass.clear();
+    MakeFiles();
+    Run(Server.Port());
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    ExpectArrivedIn(Server.Home());
+    EXPECT_TRUE(View.Log.contains("> login (key)"));
+
+    Prepare();
+    View.Pass = "wrong";
+    MakeFiles();
+    Run(Server.Port());
+    EXPECT_EQ(View.Errors, std::vector<int>({530}));
+    EXPECT_TRUE(View.ErrorTexts.value(0).startsWith("530 - Error: Authentication error"))
+        << View.ErrorTexts.value(0).toStdString();
+    EXPECT_FALSE(Session->UploadOk);
+}
+
+TEST_F(SftpTest, AnUnknownServerIsAskedAboutAndRecordedOnlyOnYes) {
+    const QString question = QString("[127.0.0.1]:%1|ssh-ed25519|%2")
+                                 .arg(Server.Port())
+                                 .arg(Server.Fingerprint());
+    ASSERT_TRUE(Server.Fingerprint().startsWith("SHA256:"));
+    // No: nothing sent, nothing recorded, nothing to apologise for
+    Prepare(false);
+    MakeFiles();
+    Run(Server.Port());
+    EXPECT_EQ(View.KeyQuestions, QStringList{question});
+    EXPECT_TRUE(View.Errors.empty());
+    EXPECT_EQ(View.Completed, 0);
+    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_TRUE(HomeEntries().isEmpty());
+    EXPECT_TRUE(ReadKnownHosts().isEmpty());
+    EXPECT_TRUE(View.Log.filter("> login").isEmpty()) << "no password went out";
+
+    // Yes: recorded as OpenSSH writes it, and the upload goes on
+    Prepare(false);
+    View.TrustKeys = true;
+    MakeFiles();
+    Run(Server.Port());
+    EXPECT_EQ(View.KeyQuestions, QStringList{question});
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    ExpectArrivedIn(Server.Home());
+    EXPECT_TRUE(ReadKnownHosts().startsWith(QString("[127.0.0.1]:%1 ssh-ed25519 AAAA")
+                                                .arg(Server.Port())
+                                                .toUtf8()))
+        << ReadKnownHosts().toStdString();
+
+    // known now: no question
+    Prepare(false);
+    WriteKnownHosts(Server.KnownHostsLine() + "\n");
+    MakeFiles();
+    Run(Server.Port());
+    EXPECT_TRUE(View.KeyQuestions.isEmpty());
+    EXPECT_TRUE(View.Errors.empty()) << Log();
+}
+
+TEST_F(SftpTest, AChangedKeyEndsTheUploadWithBothFingerprintsAndIsNeverReplaced) {
+    TSshServer impostor; // the same address, another key
+    ASSERT_TRUE(impostor.Start());
+    Prepare(false);
+    const QString recorded = QString(impostor.KnownHostsLine())
+                                 .replace(QString(":%1 ").arg(impostor.Port()),
+                                          QString(":%1 ").arg(Server.Port())) +
+                             "\n";
+    WriteKnownHosts(recorded);
+    View.TrustKeys = true; // never asked: a changed key is no question
+    MakeFiles();
+    Run(Server.Port());
+    ASSERT_EQ(View.Errors, std::vector<int>({SshError::HostKeyChanged}));
+    const QString text = View.ErrorTexts.value(0);
+    EXPECT_TRUE(text.startsWith("WARNING: the identity of the server")) << text.toStdString();
+    EXPECT_TRUE(text.contains(impostor.Fingerprint())) << text.toStdString();
+    EXPECT_TRUE(text.contains(Server.Fingerprint())) << text.toStdString();
+    EXPECT_TRUE(text.contains(KnownHosts)) << text.toStdString();
+    EXPECT_TRUE(View.KeyQuestions.isEmpty());
+    EXPECT_EQ(ReadKnownHosts(), recorded.toUtf8());
+    EXPECT_TRUE(HomeEntries().isEmpty());
+    EXPECT_FALSE(Session->UploadOk);
+}
+
+TEST_F(SftpTest, CancelMidFileClosesTheSessionAndTheUploadDoesNotCount) {
+    MakeFiles(40'000'000);
+    Session->Sftp.BlockSize = 32 * 1024;
+    Session->DefaultSftpPort = Server.Port();
+    Session->SendAllFiles();
+    ASSERT_TRUE(WaitFor([&] { return !View.Progress.empty() && View.Progress.back() > 0; }, 20000))
+        << Log();
+    Session->Cancel();
+    EXPECT_EQ(View.Closed, 1);
+    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_FALSE(Session->Running());
+    EXPECT_TRUE(WaitFor([&] { return Session->Sftp.OpenConnections() == 0; }, 3000));
+    EXPECT_FALSE(Session->Sftp.FileOpen());
+    const qint64 arrived = QFileInfo(Server.Home() + "my_message.mp3").size();
+    EXPECT_LT(arrived, 40'000'000);
+    EXPECT_TRUE(View.Errors.empty());
+}
+
+TEST_F(SftpTest, UnreachableAndUnknownHostsGetTheConnectionMessages) {
+    const struct {
+        QString Host;
+        int Error;
+    } cases[] = {
+        {"127.0.0.1:1", 10061},
+        {"", 11004},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Host.toStdString());
+        Prepare();
+        View.Host = c.Host;
+        MakeFiles();
+        Run(22);
+        EXPECT_EQ(View.Errors, std::vector<int>({c.Error})) << Log();
+    }
+}
+
 } // namespace
+
