@@ -217,10 +217,22 @@ bool TFTPSendForm::UsePassiveMode() {
     return MainForm() && MainForm()->State.FtpPassive;
 }
 
+bool TFTPSendForm::UseSftp() {
+    return MainForm() && MainForm()->State.OwnServerMode && MainForm()->State.FtpSftp;
+}
+
+bool TFTPSendForm::TrustHostKey(const QString& server, const QString& type,
+                                const QString& fingerprint) {
+    const QPoint p = StandardMessagePos(this, 240);
+    return MessageDlgPos(Messages.HostKeyQuestionDlg.arg(server, type, fingerprint),
+                         TMsgDlgType::mtConfirmation, mbYes | mbNo, p.x(), p.y(), this) == mrYes;
+}
+
 bool TFTPSendForm::UseTls() {
     // The box belongs to the own server's account; the hosting service's
     // server is not the user's to configure.
-    return MainForm() && MainForm()->State.OwnServerMode && MainForm()->State.FtpTls;
+    return MainForm() && MainForm()->State.OwnServerMode && MainForm()->State.FtpTls &&
+           !MainForm()->State.FtpSftp;
 }
 
 void TFTPSendForm::PlaceWindow() {

@@ -69,6 +69,9 @@ class TFTPSendForm : public QWidget, private TFtpSessionView {
     QString GetFtpFolder() override;
     bool UsePassiveMode() override;
     bool UseTls() override;
+    bool UseSftp() override;
+    bool TrustHostKey(const QString& server, const QString& type,
+                      const QString& fingerprint) override;
     void PlaceWindow() override;
     void ResetDisplay() override;
     void SessionStarting() override;

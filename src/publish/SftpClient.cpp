@@ -502,8 +502,6 @@ void TSftpClient::Done(quint64 generation, int error, const QStringList& argumen
 }
 
 void TSftpClient::Drop(bool politely) {
-    // later reports of the worker belong to nothing
-    ++Generation;
     Request = TFtpRequest::None;
     IsConnected = false;
     // the running job stops at its next block; a server that does not
@@ -521,6 +519,9 @@ void TSftpClient::Drop(bool politely) {
               return 0;
           },
           false});
+    // Later reports of the worker belong to nothing, the close's own
+    // included: it runs under the generation that ends here.
+    ++Generation;
 }
 
 bool TSftpClient::OpenAsync() {

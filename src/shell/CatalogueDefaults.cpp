@@ -429,6 +429,13 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "FTPES): your password and files then travel encrypted, and the server's certificate "
          "is checked.",
          "TOptionsForm"},
+        {"RecOptionsForm", "SftpCheck", "Upload over SSH (SFTP)", "TOptionsForm"},
+        {"RecOptionsForm", "SftpCheckHint",
+         "Tick this when your host gives you SSH access instead of FTP. The site name is the "
+         "SSH server (port 22 unless you add another, as in host:2222). Leave the password "
+         "empty to log in with your SSH key. The first time, you are asked to confirm the "
+         "server's fingerprint.",
+         "TOptionsForm"},
         {"RecOptionsForm", "MP3FilesimgHelpHint",
          "This is where your MP3 files will be saved. You can navigate to your specified folder by "
          "using the \"...\" button to locate your local directory where you'd like these files "

@@ -2,6 +2,7 @@
 // session against a real pyftpdlib server and our scripted server.
 
 #include "FtpServers.h"
+#include "SshServer.h"
 #include "WindowTestSupport.h"
 
 #include "publish/FTPSendUnit.h"
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QWindow>
 
 namespace {
@@ -299,6 +301,49 @@ TEST_F(UploadFlowTest, AnIpv6SiteNameWithItsPort) {
     EXPECT_TRUE(Main->UploadOk());
     for (int i = 0; i < kExt.size(); ++i)
         EXPECT_TRUE(QFile::exists(server.Root() + "my_message" + kExt[i]));
+}
+
+TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
+    TSshServer server;
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    QTemporaryDir keys;
+    Open();
+    Main->State.FtpSftp = true;
+    Form->Session.Sftp.KnownHostsFile = keys.path() + "/known_hosts";
+    Form->Session.Sftp.SshDir = keys.path();
+    Main->FTPEdit->setText(QString("127.0.0.1:%1").arg(server.Port()));
+    Main->UserEdit->setText(TSshServer::User);
+    Main->PassEdit->setText(TSshServer::Password);
+    const QString question =
+        QString("The server [127.0.0.1]:%1 is not known yet. Its ssh-ed25519 key has the "
+                "fingerprint %2. Compare it with the fingerprint your hosting provider gives. "
+                "Trust this server and upload?")
+            .arg(server.Port())
+            .arg(server.Fingerprint());
+    for (int answer : {int(mrNo), int(mrYes)}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+        Responder.Messages.clear();
+        Responder.MessageAnswers = {answer};
+        Main->UploadBtn->click();
+        ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+        ASSERT_EQ(Responder.Messages.size(), 1u) << LogLines().join('\n').toStdString();
+        EXPECT_EQ(Responder.Messages[0].Text, question) << LogLines().join(QChar(10)).toStdString();
+        EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtConfirmation);
+        EXPECT_EQ(Responder.Messages[0].Owner, Form);
+        EXPECT_EQ(Main->UploadOk(), answer == mrYes);
+        EXPECT_EQ(QFile::exists(server.Home() + "my_message_email.htm"), answer == mrYes);
+        EXPECT_EQ(QFile::exists(keys.path() + "/known_hosts"), answer == mrYes);
+        EXPECT_TRUE(WaitFor([&] { return Form->Session.Sftp.OpenConnections() == 0; }, 5000));
+    }
+    // known from now on; an empty password is no refusal over SSH
+    Responder.Messages.clear();
+    Main->PassEdit->clear();
+    Main->UploadBtnClick();
+    ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_TRUE(Responder.Messages[0].Text.startsWith("530 - Error: Authentication error"))
+        << Responder.Messages[0].Text.toStdString();
 }
 
 TEST_F(UploadFlowTest, APortThatIsNoPortIsRefusedBeforeAnythingIsSent) {
