@@ -267,7 +267,8 @@ TEST_F(WebWindowTest, GenerateWritesTheSetAndFillsTheThreeViews) {
 
     Main->PageCodeBtn->click();
     EXPECT_EQ(Main->Memo1->toPlainText(),
-              "<iframe src=\"http://myhost/voice/My_Voice.htm\" width=\"200\" height=\"75\" "
+              "<iframe src=\"http://myhost/voice/My_Voice.htm\" title=\"My Voice\" width=\"200\" "
+              "height=\"75\" "
               "frameborder=\"0\" scrolling=\"no\" style=\"border:none\"></iframe>");
     EXPECT_TRUE(Main->PageCodeLabel->isVisibleTo(Main->Step5));
     EXPECT_FALSE(Main->PlayerLabel->isVisibleTo(Main->Step5));
