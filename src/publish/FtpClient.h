@@ -20,7 +20,6 @@
 #include <QSslError>
 #include <QString>
 
-class QEventLoop;
 class QTcpServer;
 class QSslSocket;
 class QTcpSocket;
@@ -73,7 +72,6 @@ class TFtpClient : public QObject {
     bool Tls = false;
     QList<QSslCertificate> ExtraAuthorities;
 
-    int SyncTimeoutMs = 20000; // limit of the synchronous make-folder sequence
     int DataTimeoutMs = 30000; // wait for the server's data connection after its 150
     int QuitTimeoutMs = 5000;  // QuitAndClose waits this long for the goodbye
     qint64 BlockSize = 1024 * 1024;
@@ -81,14 +79,10 @@ class TFtpClient : public QObject {
     // Asynchronous requests; false (and no notification) while another runs.
     bool OpenAsync(); // connect, greeting, USER/PASS/ACCT
     bool CwdAsync();
+    bool MkdAsync(); // "MKD " + HostDirName
     bool TypeBinaryAsync();
     bool PutAsync(); // PORT, STOR, the file's bytes
     bool QuitAsync();
-
-    // Connect, log in, "CWD /", "MKD folder", "QUIT", waiting at most
-    // SyncTimeoutMs while the event loop runs. Sends no notification.
-    // True when MKD succeeded.
-    bool MkdSync(const QString& folder);
 
     // Drops the current request without a notification, sends QUIT when the
     // control connection is up and closes everything on the answer, on the
@@ -185,9 +179,6 @@ class TFtpClient : public QObject {
     void CloseData();
     void ReleaseKeptDescriptor();
 
-    // the make-folder sequence drives itself through these
-    void SyncContinue(int error);
-
     TFtpRequest Request = TFtpRequest::None;
     Step State = Step::Idle;
     QSslSocket* Control = nullptr;
@@ -212,11 +203,4 @@ class TFtpClient : public QObject {
     bool InClose = false;
     quint64 Generation = 0; // bumped when requests are dropped
     TFtpReplyParser Parser;
-
-    // synchronous make-folder sequence
-    bool InSync = false;
-    QString SyncFolder;
-    int SyncStage = 0;
-    bool SyncMkdOk = false;
-    QEventLoop* SyncLoop = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "publish/FtpSession.h"
 
-#include <QFileInfo>
+#include "publish/UploadRequest.h"
 
-bool SuppressRequestDone = false;
+#include <QFileInfo>
 
 TFtpSession::TFtpSession(TFtpSessionView& view, QObject* parent)
     : QObject(parent), Client(this), View(view) {
@@ -15,7 +15,9 @@ TFtpSession::TFtpSession(TFtpSessionView& view, QObject* parent)
 }
 
 void TFtpSession::FTPInit() {
-    Client.HostName = View.GetFtpHost();
+    const TSiteName site = ParseSiteName(View.GetFtpHost(), DefaultPort);
+    Client.HostName = site.Host;
+    Client.Port = site.Ok ? site.Port : DefaultPort;
     RemoteFolder = QStringLiteral("/");
     Client.UserName = View.GetFtpUser();
     Client.Password = View.GetFtpPass();
@@ -23,28 +25,33 @@ void TFtpSession::FTPInit() {
     Client.Tls = View.UseTls();
 
     const QString folder = View.GetFtpFolder();
-    if (!folder.isEmpty() && folder != QLatin1String("/")) {
-        // Makes the last level of the folder when it is missing; whatever
-        // happens is ignored, the change of folder below reports a folder
-        // that still does not exist.
-        SuppressRequestDone = true;
-        Client.MkdSync(folder);
-        Client.Abort();
-        SuppressRequestDone = false;
-    }
+    // The root needs no making; any other folder is made after the login,
+    // on the same connection, before the change into it.
+    Levels = folder.isEmpty() || folder == QLatin1String("/") ? QStringList()
+                                                              : FolderLevels(folder);
     RemoteFolder = folder.isEmpty() ? QStringLiteral("/") : folder;
     Client.HostDirName = RemoteFolder;
     View.ResetDisplay();
 }
 
+QStringList TFtpSession::FolderLevels(const QString& folder) {
+    const bool fromRoot = folder.startsWith(QLatin1Char('/'));
+    QStringList levels;
+    QString path = fromRoot ? QStringLiteral("/") : QString();
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        path += part;
+        levels << path;
+    }
+    return levels;
+}
+
 void TFtpSession::SendAllFiles() {
-    // Only one session at a time, also while the pre-step pumps events.
     if (Running())
         return;
-    Current = Phase::Preparing;
     UploadOk = false;
     View.PlaceWindow();
-    View.PreStepStarting();
     FTPInit();
     View.SessionStarting();
     Attached = true;
@@ -52,12 +59,26 @@ void TFtpSession::SendAllFiles() {
     Client.OpenAsync();
 }
 
+void TFtpSession::MakeNextLevel() {
+    if (Levels.isEmpty()) {
+        Current = Phase::ChangingFolder;
+        Client.HostDirName = RemoteFolder;
+        Client.CwdAsync();
+        return;
+    }
+    Current = Phase::MakingFolder;
+    Client.HostDirName = Levels.takeFirst();
+    Client.MkdAsync();
+}
+
 void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
     // The upload counts only once every file was stored and the session
     // ended well; a failure or Cancel on the way leaves it false.
     UploadOk = false;
-    if (SuppressRequestDone)
-        return;
+    // A level that cannot be made (it exists, or is not ours) is no failure:
+    // the change into the folder says whether the folder is there.
+    if (kind == TFtpRequest::MakeFolder && error != 0 && Client.Connected())
+        error = 0;
     if (error != 0) {
         View.ShowError(error, FtpErrorMessage(Messages, error));
         Closing();
@@ -66,9 +87,10 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
     switch (kind) {
     case TFtpRequest::Connect:
         View.SetStatus(Messages.UploadFilesDlg);
-        Current = Phase::ChangingFolder;
-        Client.HostDirName = RemoteFolder;
-        Client.CwdAsync();
+        MakeNextLevel();
+        break;
+    case TFtpRequest::MakeFolder:
+        MakeNextLevel();
         break;
     case TFtpRequest::ChangeFolder:
         Current = Phase::SettingBinary;
@@ -158,5 +180,4 @@ void TFtpSession::FTP1Display(const QString& line) {
         View.AddLogLine(line);
     if (line.startsWith(QLatin1String("< 4")) || line.startsWith(QLatin1String("< 5")))
         View.ShowServerMessage(line);
-    View.PumpEvents();
 }

@@ -53,6 +53,17 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "This software only supports MP3 files due to their ability to stream quickly and small "
          "file size.",
          "TMainForm1"},
+        {"Strings", "Step1PolishCheck",
+         "Polish the sound (trim silence at the start and end, even out the loudness)",
+         "TMainForm1"},
+        {"Strings", "Step1PolishCheckHint",
+         "When ticked, each new recording starts just before your first word and ends just after "
+         "your last, and is made as loud as voices usually are on the web, without distortion.",
+         "TMainForm1"},
+        {"Strings", "MainPolishNoSpeechDlg",
+         "No speech was found in this recording, so it was kept whole and as loud as it was "
+         "recorded.",
+         "TMainForm1"},
         {"Strings", "Step2ChoosePlCntrlLbl", "Choose a player control", "TMainForm1"},
         {"Strings", "Step2SelFlashStngLbl",
          "Select your flash settings. Click \"Next\" to continue.", "TMainForm1"},
@@ -273,6 +284,10 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "per file name. Please choose a shorter name.",
          "TMainForm1"},
         {"Strings", "MainImportNameDlg", "%1 cannot be imported.", "TMainForm1"},
+        {"Strings", "MainFormBadPortDlg",
+         "The FTP site name \"%1\" has a port that is not a number from 1 to 65535. Write "
+         "the site as host or host:port, for example ftp.example.com:2121.",
+         "TMainForm1"},
         {"Strings", "MainTranscriptSaveDlg", "The transcript could not be saved to %1: %2",
          "TMainForm1"},
         // TFTPSendForm

@@ -62,6 +62,8 @@ void TMainForm1::UploadBtnClick() {
         return error(Msg("MainFormEmptyUserNameDlg"));
     if (PassEdit->text().isEmpty())
         return error(Msg("MainFormEmptyPasswDlg"));
+    if (!ParseSiteName(GetFtpHost(), 21).Ok)
+        return error(Msg("MainFormBadPortDlg").arg(GetFtpHost()));
     TFTPSendForm* form = Peers.FTPSendForm;
     if (!form)
         return;

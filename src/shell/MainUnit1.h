@@ -118,6 +118,7 @@ class TMainForm1 : public QWidget {
     bool FilesListKeyDown(int key);
     void DeleteMP3();
     void ImportBtnClick();
+    void PolishCheckClick(); // "Polish the sound" follows its box
     bool CheckMp3File(const QString& fileName);
     // Why a typed or imported name cannot be a recording's, in the user's
     // words; empty when it can.
@@ -213,6 +214,7 @@ class TMainForm1 : public QWidget {
     QListWidget* FilesList = nullptr;
     QLabel* FnameLabel = nullptr;
     QLineEdit* FnameEdit = nullptr;
+    QCheckBox* PolishCheck = nullptr; // shown with the name of a new recording
     QPushButton *ImportBtn = nullptr, *RecOptionsBtn = nullptr;
     QGroupBox* controlsGroup = nullptr;
     TImageButton *imgPlay = nullptr, *imgPause = nullptr, *imgStop = nullptr, *imgRec = nullptr;

@@ -53,6 +53,8 @@ struct WizardState {
     bool FtpPassive = false;
     // explicit FTP over TLS for the own-server account
     bool FtpTls = false;
+    // new recordings are trimmed and brought to web loudness before encoding
+    bool Polish = false;
 
     // end-of-play link options
     bool Reseller = false;

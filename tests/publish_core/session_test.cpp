@@ -25,17 +25,12 @@ class TRecordingView : public TFtpSessionView {
     std::vector<qint64> Progress;
     QStringList ProgressTexts;
     int Completed = 0, Closed = 0;
-    std::function<void()> OnPreStep;
 
     QString GetFtpHost() override { return Host; }
     QString GetFtpUser() override { return User; }
     QString GetFtpPass() override { return Pass; }
     QString GetFtpFolder() override { return Folder; }
     bool UsePassiveMode() override { return Passive; }
-    void PreStepStarting() override {
-        if (OnPreStep)
-            OnPreStep();
-    }
     void SetStatus(const QString& t) override { Statuses << t; }
     void AddLogLine(const QString& l) override { Log << l; }
     void ShowServerMessage(const QString& l) override { ServerMessages << l; }
@@ -81,13 +76,12 @@ class SessionTest : public ::testing::Test {
     }
     // Runs a session until its window closes and every connection is gone.
     void Run(quint16 port) {
-        Session->Client.Port = port;
+        Session->DefaultPort = port;
         Session->SendAllFiles();
         ASSERT_TRUE(WaitFor([&] { return View.Closed > 0; }, 20000)) << Log();
         EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
         EXPECT_FALSE(Session->Client.FileOpen());
         EXPECT_FALSE(Session->Running());
-        EXPECT_FALSE(SuppressRequestDone);
     }
     std::string Log() const { return View.Log.join("\n").toStdString(); }
     QStringList Sent() const {
@@ -220,23 +214,31 @@ TEST_F(SessionTest, PassiveModeFaultsOnTheDataConnection) {
     }
 }
 
-TEST_F(SessionTest, PassiveFallsBackToPasvOnceAndReplacesAPrivateAddress) {
-    MakeFiles();
-    View.Passive = true;
-    TScriptedFtpServer server;
-    server.PasvHost = "10,1,2,3"; // the server's own address behind its router
-    server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
-        if (v == "EPSV")
-            return Say("502 EPSV not implemented");
-        return std::nullopt;
-    };
-    Run(server.Port());
-    EXPECT_TRUE(View.Errors.empty()) << Log();
-    EXPECT_EQ(server.Commands.filter("EPSV").size(), 1);
-    EXPECT_EQ(server.Commands.filter("PASV").size(), 5);
-    EXPECT_EQ(server.Stored.size(), 5);
-    for (auto it = Contents.begin(); it != Contents.end(); ++it)
-        EXPECT_TRUE(server.Stored.value(it.key()) == it.value()) << it.key().toStdString();
+TEST_F(SessionTest, PassiveFallsBackToPasvOnceAndAlwaysConnectsToTheServer) {
+    // whatever address PASV names, the data goes to the server we talk to
+    for (const char* named : {"10,1,2,3",      // the server's own address behind its router
+                              "203,0,113,9"}) { // someone else's: a bounce
+        SCOPED_TRACE(named);
+        SetUp();
+        View = TRecordingView();
+        MakeFiles();
+        View.Passive = true;
+        Session->Client.DataTimeoutMs = 3000;
+        TScriptedFtpServer server;
+        server.PasvHost = named;
+        server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
+            if (v == "EPSV")
+                return Say("502 EPSV not implemented");
+            return std::nullopt;
+        };
+        Run(server.Port());
+        EXPECT_TRUE(View.Errors.empty()) << Log();
+        EXPECT_EQ(server.Commands.filter("EPSV").size(), 1);
+        EXPECT_EQ(server.Commands.filter("PASV").size(), 5);
+        EXPECT_EQ(server.Stored.size(), 5);
+        for (auto it = Contents.begin(); it != Contents.end(); ++it)
+            EXPECT_TRUE(server.Stored.value(it.key()) == it.value()) << it.key().toStdString();
+    }
 }
 
 TEST_F(SessionTest, ErrorRepliesOfClassFourAndFiveReachTheMessageLine) {
@@ -299,7 +301,7 @@ TEST_F(SessionTest, SilentServerWaitsUntilCancel) {
             return TFtpAction{TFtpAction::Silence, {}};
         return std::nullopt;
     };
-    Session->Client.Port = server.Port();
+    Session->DefaultPort = server.Port();
     Session->SendAllFiles();
     ASSERT_TRUE(WaitFor([&] { return server.Commands.contains("PASS s3cret!"); }));
     // no time limit of the session's own
@@ -325,7 +327,7 @@ TEST_F(SessionTest, CancelDuringTheThirdStoreLeavesTheUploadUnfinished) {
         }
         return std::nullopt;
     };
-    Session->Client.Port = server.Port();
+    Session->DefaultPort = server.Port();
     Session->SendAllFiles();
     ASSERT_TRUE(WaitFor([&] { return server.Commands.filter("STOR").size() == 3; }));
     WaitFor([] { return false; }, 100);
@@ -378,28 +380,58 @@ TEST_F(SessionTest, EmptyListLogsInAndQuits) {
     EXPECT_EQ(Sent(), QStringList({"USER", "PASS", "CWD", "TYPE", "QUIT"}));
 }
 
-TEST_F(SessionTest, FolderPreStepIsIgnoredWhenItFailsAndDrivesNothing) {
+TEST_F(SessionTest, TheFolderIsMadeLevelByLevelOnTheOneConnection) {
+    const struct {
+        const char* Folder;
+        QStringList Exchange; // after the login, up to TYPE I
+    } cases[] = {
+        {"voice", {"MKD voice", "CWD voice", "TYPE I"}},
+        {"site/voice/2026",
+         {"MKD site", "MKD site/voice", "MKD site/voice/2026", "CWD site/voice/2026", "TYPE I"}},
+        {"/voice/2026/", {"MKD /voice", "MKD /voice/2026", "CWD /voice/2026/", "TYPE I"}},
+        {"/", {"CWD /", "TYPE I"}},
+        {"", {"CWD /", "TYPE I"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Folder);
+        SetUp();
+        View = TRecordingView();
+        MakeFiles();
+        View.Folder = c.Folder;
+        TScriptedFtpServer server;
+        // existing levels: their MKD fails, which is no failure
+        server.Script = [](const QString& v, int n) -> std::optional<TFtpAction> {
+            if (v == "MKD" && n == 1)
+                return Say("550 File exists");
+            return std::nullopt;
+        };
+        Run(server.Port());
+        EXPECT_TRUE(View.Errors.empty()) << Log();
+        EXPECT_EQ(View.Completed, 1);
+        EXPECT_TRUE(Session->UploadOk);
+        EXPECT_EQ(server.Commands.mid(2, c.Exchange.size()), c.Exchange);
+        EXPECT_EQ(server.Commands.filter("USER").size(), 1) << "one login per upload";
+        for (const QString& command : c.Exchange)
+            EXPECT_TRUE(View.Log.contains("> " + command)) << "the log shows " << command.toStdString();
+    }
+}
+
+TEST_F(SessionTest, AFolderThatCannotBeEnteredEndsWithTheFolderMessage) {
     MakeFiles();
-    View.Folder = "voice";
+    View.Folder = "a/b";
     TScriptedFtpServer server;
     server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
         if (v == "MKD")
-            return Say("550 exists");
+            return Say("550 Permission denied");
+        if (v == "CWD")
+            return Say("550 No such directory");
         return std::nullopt;
     };
-    bool suppressedDuringPreStep = false;
-    View.OnPreStep = [&] {
-        QObject::connect(&Session->Client, &TFtpClient::Display,
-                         [&](const QString&) { suppressedDuringPreStep |= SuppressRequestDone; });
-    };
     Run(server.Port());
-    EXPECT_TRUE(suppressedDuringPreStep);
-    EXPECT_TRUE(View.Errors.empty()) << Log();
-    EXPECT_EQ(server.Commands.mid(0, 9),
-              QStringList({"USER tester", "PASS s3cret!", "CWD /", "MKD voice", "QUIT",
-                           "USER tester", "PASS s3cret!", "CWD voice", "TYPE I"}));
-    // the window's log starts after the pre-step (the view saw both, in order)
-    EXPECT_EQ(View.Completed, 1);
+    EXPECT_EQ(View.Errors, std::vector<int>({550}));
+    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_TRUE(server.Stored.isEmpty());
+    EXPECT_EQ(Sent(), QStringList({"USER", "PASS", "MKD", "MKD", "CWD", "QUIT"}));
 }
 
 // --- the real server --------------------------------------------------------------
@@ -465,38 +497,69 @@ TEST_F(RealServerTest, PassiveModeSendsTheFiveFilesByteIdentical) {
     EXPECT_FALSE(View.Log.join("\n").contains("s3cret!"));
 }
 
-TEST_F(RealServerTest, PreStepMakesOnlyTheLastLevelOfTheFolder) {
-    struct Case {
+// A server shared with shell users: the account logs into a home folder
+// below the server's root and may write only there.
+TEST_F(SessionTest, FoldersAreMadeWhereTheLoginFolderIsOnAServerThatIsNotChrooted) {
+    TPyFtpServer server;
+    server.Options = {"--home", "home/tester"};
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    const QString home = server.Root() + "home/tester/";
+    const struct {
         QString Folder;
-        bool ParentExists;
-        int Error;
-    } cases[] = {{"voice", false, 0}, {"site/voice", true, 0}, {"deep/er/voice", false, 550}};
-    for (const Case& c : cases) {
+        QString Arrives; // where the files land, "" when the upload must fail
+    } cases[] = {
+        {"site/voice/2026", home + "site/voice/2026/"},
+        {"site/voice/2026", home + "site/voice/2026/"}, // again: every level exists
+        {"voice", home + "voice/"},
+        {"/home/tester/abs/olute", home + "abs/olute/"}, // from the root, as written
+        {"/voice", ""},                                 // the root is not the account's
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Folder.toStdString());
-        SessionTest::SetUp();
+        SetUp();
         View = TRecordingView();
         View.Folder = c.Folder;
-        if (c.ParentExists)
-            QDir(Server.Root()).mkpath(c.Folder.section('/', 0, -2));
         MakeFiles();
-        Run(Server.Port());
-        if (c.Error == 0) {
-            EXPECT_TRUE(View.Errors.empty()) << Log();
-            EXPECT_TRUE(QFileInfo::exists(Server.Root() + c.Folder + "/my_message.mp3"));
-            EXPECT_TRUE(View.Log.contains("> MKD " + c.Folder));
-            EXPECT_TRUE(View.Log.contains("> CWD " + c.Folder));
-        } else {
-            EXPECT_EQ(View.Errors, std::vector<int>({c.Error}));
-            EXPECT_FALSE(QFileInfo::exists(Server.Root() + "deep"));
+        Run(server.Port());
+        EXPECT_EQ(View.Log.filter("> USER").size(), 1) << "one login per upload";
+        if (c.Arrives.isEmpty()) {
+            EXPECT_EQ(View.Errors, std::vector<int>({550})) << Log();
+            EXPECT_FALSE(Session->UploadOk);
+            EXPECT_FALSE(QFileInfo::exists(server.Root() + "voice"));
+            continue;
+        }
+        ASSERT_TRUE(View.Errors.empty()) << Log();
+        EXPECT_TRUE(Session->UploadOk);
+        for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+            QFile f(c.Arrives + it.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << (c.Arrives + it.key()).toStdString();
+            EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
         }
     }
-    // an existing folder: MKD fails, the upload goes on
-    SessionTest::SetUp();
-    View = TRecordingView();
-    View.Folder = "voice";
-    MakeFiles();
-    Run(Server.Port());
-    EXPECT_TRUE(View.Errors.empty()) << Log();
+}
+
+TEST_F(SessionTest, AnIpv6ServerWithItsPortInTheSiteName) {
+    for (bool passive : {false, true}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        TPyFtpServer server;
+        server.Options = {"--ipv6"};
+        if (!server.Start())
+            GTEST_SKIP() << server.Error.toStdString();
+        SetUp();
+        View = TRecordingView();
+        View.Passive = passive;
+        View.Host = QString("[::1]:%1").arg(server.Port());
+        MakeFiles();
+        Run(21); // the site name's port wins over the default
+        ASSERT_TRUE(View.Errors.empty()) << Log();
+        for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+            QFile f(server.Root() + it.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
+            EXPECT_TRUE(f.readAll() == it.value());
+        }
+        EXPECT_EQ(View.Log.filter(passive ? "> EPSV" : "> EPRT").size(), 5);
+    }
 }
 
 TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheAuthenticationCode) {

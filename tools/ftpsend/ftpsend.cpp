@@ -1,11 +1,14 @@
-// ftpsend --host H [--port P] --user U --pass W [--folder F] [--passive]
+// ftpsend --host H[:P] [--port P] --user U --pass W [--folder F] [--passive]
 //         [--tls] [--ca-file FILE] FILE...
 // Sends the files with the upload window's session and client, printing the
 // protocol log as the window shows it and, last, "result: CODE TEXT" (CODE 0
-// and no text on success). --ca-file adds the authorities of a PEM file to
+// and no text on success). The host is written as in the site name box:
+// "host", "host:port" or "[IPv6 address]:port"; --port is the port of a host
+// written without one (21 by default). --ca-file adds the authorities of a PEM file to
 // the system's for checking the server's certificate. SIGINT or SIGTERM does what Cancel does and
 // ends with "result: cancelled". Exit code 0 on success, 1 otherwise.
 #include "publish/FtpSession.h"
+#include "publish/UploadRequest.h"
 #include "shell/TextCatalogue.h"
 
 #include <QCoreApplication>
@@ -30,7 +33,7 @@ void OnSignal(int) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: ftpsend --host H [--port P] --user U --pass W [--folder F] [--passive] "
+                 "usage: ftpsend --host H[:P] [--port P] --user U --pass W [--folder F] [--passive] "
                  "[--tls] [--ca-file FILE] FILE...\n");
     return 2;
 }
@@ -121,6 +124,15 @@ int main(int argc, char** argv) {
     }
     if (!haveHost || !haveUser || !havePass || files.isEmpty())
         return Usage();
+    if (!ParseSiteName(view.Host, quint16(port)).Ok) {
+        std::fprintf(stderr, "ftpsend: %s\n",
+                     TTextCatalogue(TTextCatalogue::DefaultPath())
+                         .Text("Strings", "MainFormBadPortDlg")
+                         .arg(view.Host)
+                         .toLocal8Bit()
+                         .constData());
+        return 2;
+    }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
         return 1;
@@ -129,7 +141,7 @@ int main(int argc, char** argv) {
 
     TFtpSession session(view);
     session.Messages.Load(TTextCatalogue(TTextCatalogue::DefaultPath()));
-    session.Client.Port = quint16(port);
+    session.DefaultPort = quint16(port);
     session.Client.ExtraAuthorities = authorities;
     session.UploadFiles = files;
 
