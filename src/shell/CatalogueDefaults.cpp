@@ -107,6 +107,19 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "See how your sound file will look and sound prior to uploading the files.\r\n\r\nIf your "
          "not satisfied, click  the back button and re-do it.",
          "TMainForm1"},
+        {"Strings", "Step3TranscriptLbl", "Transcript (what the message says)", "TMainForm1"},
+        {"Strings", "Step3TranscriptHint",
+         "Type what your message says, for visitors who cannot hear it. It is published with "
+         "the page and shown under the player on the e-mail page. Leave it empty to publish none.",
+         "TMainForm1"},
+        // the published pages' language and the names a screen reader reads in them
+        {"Strings", "WebPageLanguage", "en", "TMainForm1"},
+        {"Strings", "WebPlayerLbl", "Voice message", "TMainForm1"},
+        {"Strings", "WebPlayBtn", "Play", "TMainForm1"},
+        {"Strings", "WebPauseBtn", "Pause", "TMainForm1"},
+        {"Strings", "WebStopBtn", "Stop", "TMainForm1"},
+        {"Strings", "WebProgressLbl", "Progress", "TMainForm1"},
+        {"Strings", "WebTranscriptLbl", "Transcript", "TMainForm1"},
         {"Strings", "Step4UploadLbl", "Upload Files", "TMainForm1"},
         {"Strings", "Step4Step4Lbl", "Step 4 of 5", "TMainForm1"},
         {"Strings", "Step4FTPOptionsBtn", "FTP Options", "TMainForm1"},
@@ -274,6 +287,8 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"Strings", "MainFormBadPortDlg",
          "The FTP site name \"%1\" has a port that is not a number from 1 to 65535. Write "
          "the site as host or host:port, for example ftp.example.com:2121.",
+         "TMainForm1"},
+        {"Strings", "MainTranscriptSaveDlg", "The transcript could not be saved to %1: %2",
          "TMainForm1"},
         // TFTPSendForm
         {"FTPUploadForm", "UploadFilesLbl", "Uploading Files", "TFTPSendForm"},

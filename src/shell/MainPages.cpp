@@ -334,9 +334,14 @@ void TMainForm1::BuildStep3() {
     GenerateProgress->setGeometry(10, 228, 230, 22);
     GenerateProgress->setRange(0, 100);
     GenerateProgress->setValue(0);
-    LMDGroupBox12 = group(Step3, "LMDGroupBox12", {266, 68, 336, 270});
+    // the sample keeps room for the player; the transcript box goes under it
+    LMDGroupBox12 = group(Step3, "LMDGroupBox12", {266, 68, 336, 150});
     WB3 = named(new TSampleBrowser(LMDGroupBox12), "WB3");
-    WB3->setGeometry(10, 22, 316, 238);
+    WB3->setGeometry(10, 22, 316, 118);
+    TranscriptGroup = group(Step3, "TranscriptGroup", {266, 222, 336, 116});
+    TranscriptMemo = named(new QPlainTextEdit(TranscriptGroup), "TranscriptMemo");
+    TranscriptMemo->setGeometry(10, 22, 316, 84);
+    TranscriptMemo->setTabChangesFocus(true);
     BuildBottomBar(3);
 }
 
@@ -533,6 +538,10 @@ void TMainForm1::LoadTexts() {
     PreviewBtn->setText(T("Step3PreviewBtn"));
     caption(LMDLabel19, JoinCR(parts({"Step3CongatulLbl0", "Step3CongatulLbl1"}), 2));
     hint(imgHelp[3], T("Step3PreviewimgHelpHint0"));
+    TranscriptGroup->setTitle(T("Step3TranscriptLbl"));
+    TranscriptMemo->setAccessibleName(LabelText(T("Step3TranscriptLbl")));
+    hint(TranscriptMemo, T("Step3TranscriptHint"));
+    TranscriptMemo->setPlaceholderText(DisplayText(T("Step3TranscriptHint")));
 
     caption(LMDLabel21, T("Step4UploadLbl"));
     caption(LMDLabel20, T("Step4Step4Lbl"));
@@ -624,6 +633,15 @@ void TMainForm1::LoadTexts() {
         "MainNameControlDlg",
         "MainNameTooLongDlg",
         "MainImportNameDlg",
+        "MainTranscriptSaveDlg",
+        // the published pages' language and names
+        "WebPageLanguage",
+        "WebPlayerLbl",
+        "WebPlayBtn",
+        "WebPauseBtn",
+        "WebStopBtn",
+        "WebProgressLbl",
+        "WebTranscriptLbl",
         "MainFormBadPortDlg",
         "MainRecWavIncompleteDlg",
         "MainRecWavLimitDlg",

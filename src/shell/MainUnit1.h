@@ -145,6 +145,9 @@ class TMainForm1 : public QWidget {
     void LinkOptionsBtnClick();
     void GenerateBtnClick();
     void PreviewBtnClick();
+    // Step 3's transcript of the selected recording, kept beside its MP3
+    void LoadTranscriptMemo();
+    void TranscriptMemoChange();
     void GetCodeInfo();
     void GetEmailInfo();
     void PlayerCodeBtnClick();
@@ -239,6 +242,10 @@ class TMainForm1 : public QWidget {
     QPushButton *FileSettingsBtn = nullptr, *GenerateBtn = nullptr, *PreviewBtn = nullptr;
     QProgressBar* GenerateProgress = nullptr;
     TSampleBrowser* WB3 = nullptr;
+    QGroupBox* TranscriptGroup = nullptr;
+    QPlainTextEdit* TranscriptMemo = nullptr;
+    QString TranscriptPath;            // the file the box shows, empty with no recording
+    bool TranscriptSaveFailed = false; // said once until a save works again
     // page 4
     QLabel *LMDLabel21 = nullptr, *LMDLabel20 = nullptr;
     QPushButton *FTPOptionsBtn = nullptr, *UploadBtn = nullptr, *LMDButton1 = nullptr;

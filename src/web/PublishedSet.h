@@ -4,6 +4,7 @@
 // parameter file, all named after the recording in the generated-files folder.
 
 #include "web/PlayerStyles.h"
+#include "web/PublishedPage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,6 +17,8 @@ struct TPublishInput {
     QString Player;                          // P: the player's name in SwfFolder
     QString Mp3Folder, SwfFolder, GenFolder; // each ends with a separator
     TPlayerOptions Options;
+    QString Transcript; // what the message says; blank for none
+    TPageTexts Texts;   // the pages' language and names, from the catalogue
 };
 
 // Called as the run reaches each point; all may be empty.
