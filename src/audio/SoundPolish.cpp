@@ -203,6 +203,7 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
     frames_ = std::max<qint64>(0, wav.size() - dataOffset) / frameBytes();
     frameLen_ = std::max(1, (rate + 50) / 100);
     hop_ = (rate + 5) / 10; // as libebur128 counts its 100 ms
+    subLen_ = std::max(1, rate / 1000);
     if (rate <= 0 || channels < 1 || channels > 2 || hop_ < 1)
         return false;
 
@@ -222,6 +223,9 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
     const double scale2 = 1.0 / (kFullScale * kFullScale);
     qint64 done = 0;
     int hops = 0;
+    std::int64_t subEnergy = 0;
+    qint64 subFill = 0;
+    double hopK[kHopsPerBlock] = {};
     while (done < frames_) {
         const qint64 n = std::min<qint64>(hop_, frames_ - done);
         const qint64 bytes = n * frameBytes();
@@ -232,10 +236,29 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
         int unusedPeak = 0;
         Accumulate(buf.data(), std::size_t(n * channels), hopEnergy, unusedPeak);
         hopPower_.push_back(double(hopEnergy) * scale2);
-        if (n == hop_ && ++hops >= kHopsPerBlock) {
+        // The K-weighted power of each 100 ms hop alone; a block's power is
+        // the mean of its four hops. Asking for the 400 ms momentary value
+        // at every hop would sum each sample four times over.
+        if (n == hop_) {
             double m = 0;
-            ebur128_loudness_momentary(meter.st, &m);
-            blockPower_.push_back(std::isfinite(m) ? std::pow(10.0, (m + 0.691) / 10.0) : 0.0);
+            ebur128_loudness_window(meter.st, 100, &m);
+            hopK[std::size_t(hops % kHopsPerBlock)] =
+                std::isfinite(m) ? std::pow(10.0, (m + 0.691) / 10.0) : 0.0;
+            if (++hops >= kHopsPerBlock)
+                blockPower_.push_back((hopK[0] + hopK[1] + hopK[2] + hopK[3]) / kHopsPerBlock);
+        }
+        for (qint64 at = 0; at < n;) {
+            const qint64 take = std::min<qint64>(n - at, subLen_ - subFill);
+            int unused = 0;
+            Accumulate(buf.data() + at * channels, std::size_t(take * channels), subEnergy,
+                       unused);
+            subFill += take;
+            at += take;
+            if (subFill == subLen_) {
+                subPower_.push_back(float(double(subEnergy) * scale2));
+                subEnergy = 0;
+                subFill = 0;
+            }
         }
         for (qint64 at = 0; at < n;) {
             const qint64 take = std::min<qint64>(n - at, frameLen_ - frameFill);
@@ -255,6 +278,8 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
         if (tick && (done == frames_ || (done / hop_) % kTickEveryHops == 0))
             tick(kFirstPassShare * double(done) / double(std::max<qint64>(1, frames_)));
     }
+    if (subFill > 0)
+        subPower_.push_back(float(double(subEnergy) * scale2));
     if (frameFill > 0) {
         framePower_.push_back(double(frameEnergy) * scale2 / double(frameFill));
         framePeak_.push_back(float(framePeak / kFullScale));
@@ -296,8 +321,7 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
         for (int round = 0; round < 2; ++round) {
             planLimiter(gain);
             double lufs = 0;
-            if (!predictLoudness(wav, gain, lufs))
-                return false;
+            predictLoudness(gain, lufs);
             if (!std::isfinite(lufs))
                 break;
             double step = settings_.TargetLufs - lufs;
@@ -312,8 +336,7 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
         }
         planLimiter(gain);
         double lufs = 0;
-        if (!predictLoudness(wav, gain, lufs))
-            return false;
+        predictLoudness(gain, lufs);
         report_.LoudnessOut = lufs;
     } else {
         // Nothing is changed: no speech (the user is told), or too little
@@ -408,6 +431,10 @@ void TPolishPlan::planLimiter(double gain) {
         if (double(e.Peak) * gain > ceiling)
             events.push_back({e.Frame, float(ceiling / (double(e.Peak) * gain))});
 
+    // The share of each sub-block's power the limiter takes off, for the
+    // loudness prediction, gathered while the gain is made.
+    subLoss_.assign(subPower_.size(), 0.0f);
+    const float perSub = 1.0f / float(subLen_);
     std::vector<double> ring(static_cast<std::size_t>(L));
     std::vector<Event> window;
     std::size_t i = 0;
@@ -440,6 +467,9 @@ void TPolishPlan::planLimiter(double gain) {
             slot = held;
             const double h = std::min(1.0, box / double(L));
             span.Gain.push_back(float(h));
+            const std::size_t sub = std::size_t(n / subLen_);
+            if (sub < subLoss_.size())
+                subLoss_[sub] += float(1 - h * h) * perSub;
             const bool idle = none && held >= kUnity && h >= kUnity &&
                               (j >= events.size() || events[j].Frame - ahead > n + 1);
             if (idle || n + 1 >= frames_)
@@ -458,30 +488,16 @@ float TPolishPlan::limiterGainAt(qint64 frame, std::size_t& hint) const {
     return 1.0f;
 }
 
-bool TPolishPlan::predictLoudness(QFile& wav, double gain, double& lufs) const {
+void TPolishPlan::predictLoudness(double gain, double& lufs) const {
     // What the limiter takes off, per hop, in plain power; each block loses
     // that share of its K-weighted power.
     std::vector<double> lost(hopPower_.size(), 0.0);
-    std::vector<std::int16_t> raw;
-    const double scale2 = 1.0 / (kFullScale * kFullScale);
-    for (const Span& s : spans_) {
-        const qint64 count = std::min<qint64>(qint64(s.Gain.size()), frames_ - s.Start);
-        if (!readFrames(wav, s.Start, count, raw))
-            return false;
-        for (qint64 k = 0; k < count; ++k) {
-            const double h = s.Gain[std::size_t(k)];
-            if (h >= 1.0)
-                continue;
-            double p = 0;
-            for (int c = 0; c < channels_; ++c) {
-                const double v = raw[std::size_t(k * channels_ + c)];
-                p += v * v;
-            }
-            const std::size_t hop = std::size_t((s.Start + k) / hop_);
+    for (std::size_t k = 0; k < subLoss_.size(); ++k)
+        if (subLoss_[k] > 0) {
+            const std::size_t hop = std::size_t(qint64(k) * subLen_ / hop_);
             if (hop < lost.size())
-                lost[hop] += (1 - h * h) * p * scale2;
+                lost[hop] += double(subLoss_[k]) * double(subPower_[k]);
         }
-    }
     std::vector<double> blocks;
     for (std::size_t j = 0; j < blockPower_.size(); ++j) {
         const qint64 a = qint64(j) * hop_;
@@ -496,7 +512,6 @@ bool TPolishPlan::predictLoudness(QFile& wav, double gain, double& lufs) const {
         blocks.push_back(blockPower_[j] * gain * gain * keep);
     }
     lufs = GatedLoudness(blocks);
-    return true;
 }
 
 bool TPolishPlan::measureTruePeak(QFile& wav) {

@@ -126,7 +126,7 @@ class TPolishPlan {
     bool readFrames(QFile& wav, qint64 frame, qint64 count, std::vector<std::int16_t>& out) const;
     bool findPeaks(QFile& wav, double maxGain);
     void planLimiter(double gain);
-    bool predictLoudness(QFile& wav, double gain, double& lufs) const;
+    void predictLoudness(double gain, double& lufs) const;
     bool measureTruePeak(QFile& wav);
     float limiterGainAt(qint64 frame, std::size_t& spanHint) const;
 
@@ -139,10 +139,13 @@ class TPolishPlan {
     qint64 keepBegin_ = 0, keepEnd_ = 0; // frames
     int frameLen_ = 0;                   // samples per 10 ms analysis frame
     int hop_ = 0;                        // samples per 100 ms loudness hop
+    int subLen_ = 1;                     // samples per 1 ms sub-block
     std::vector<double> framePower_;
     std::vector<float> framePeak_;   // largest magnitude per frame, full scale 1
     std::vector<double> hopPower_;   // unweighted power summed per hop
     std::vector<double> blockPower_; // K-weighted mean power per 400 ms block
+    std::vector<float> subPower_;    // unweighted power summed per 1 ms sub-block
+    std::vector<float> subLoss_;     // share of it the planned limiter takes off
     std::vector<Event> peaks_;       // candidates for limiting, in frame order
     std::vector<Span> spans_;        // where the limiter lowers the gain
     double gain_ = 1;
