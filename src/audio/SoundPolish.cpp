@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -49,25 +50,6 @@ void Accumulate(const std::int16_t* p, std::size_t count, std::int64_t& energy, 
     peak = pk;
 }
 
-// Largest magnitude in reach of the interpolator around each sample of one
-// channel: m[i] = max |x[i - kBefore .. i + kAfter]| (van Herk / Gil-Werman,
-// a few operations a sample whatever the reach).
-void ReachMax(const float* x, std::size_t n, int stride, std::vector<float>& m) {
-    constexpr std::size_t w = TTruePeak::kBefore + TTruePeak::kAfter + 1;
-    std::vector<float> a(n), fwd(n), bwd(n);
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = std::fabs(x[i * std::size_t(stride)]);
-    for (std::size_t i = 0; i < n; ++i)
-        fwd[i] = (i % w == 0) ? a[i] : std::max(fwd[i - 1], a[i]);
-    for (std::size_t i = n; i-- > 0;)
-        bwd[i] = (i + 1 == n || (i + 1) % w == 0) ? a[i] : std::max(bwd[i + 1], a[i]);
-    // a full window spans at most two blocks; near the buffer's ends
-    // nothing is ruled out
-    m.assign(n, std::numeric_limits<float>::max());
-    for (std::size_t i = TTruePeak::kBefore; i + TTruePeak::kAfter < n; ++i)
-        m[i] = std::max(bwd[i - TTruePeak::kBefore], fwd[i + TTruePeak::kAfter]);
-}
-
 std::int16_t Quantise(float v) {
     v = std::clamp(v, -32768.0f, 32767.0f);
     return std::int16_t(v + (v >= 0 ? 0.5f : -0.5f));
@@ -96,6 +78,32 @@ TTruePeak::TTruePeak() {
         }
         bound_ = std::max(bound_, float(sumAbs) * 1.0001f);
     }
+}
+
+void TTruePeak::PeaksOf(const float* x, std::size_t n, float* out) const {
+    typedef float V4 __attribute__((vector_size(16)));
+    auto load = [](const float* p) {
+        V4 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    auto absv = [](V4 v) { return v < 0 ? -v : v; };
+    auto maxv = [](V4 a, V4 b) { return a > b ? a : b; };
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        V4 s0 = {}, s1 = {}, s2 = {};
+        const float* base = x + i - kBefore;
+        for (int m = 0; m < kTaps; ++m) {
+            const V4 v = load(base + m);
+            s0 += coef_[0][m] * v;
+            s1 += coef_[1][m] * v;
+            s2 += coef_[2][m] * v;
+        }
+        const V4 r = maxv(maxv(absv(load(x + i)), absv(s0)), maxv(absv(s1), absv(s2)));
+        std::memcpy(out + i, &r, sizeof r);
+    }
+    for (; i < n; ++i)
+        out[i] = PeakAt(x + i, 1);
 }
 
 double GatedLoudness(const std::vector<double>& blockPower) {
@@ -372,8 +380,7 @@ bool TPolishPlan::findPeaks(QFile& wav, double maxGain) {
     const std::size_t lastFrame =
         std::min(frameCount, std::size_t((keepEnd_ + frameLen_ - 1) / frameLen_));
     std::vector<std::int16_t> raw;
-    std::vector<float> x;
-    std::vector<float> reach[2];
+    std::vector<float> x[2], tp[2];
     for (std::size_t f = firstFrame; f < lastFrame;) {
         if (near(f) <= limit) {
             ++f;
@@ -389,26 +396,27 @@ bool TPolishPlan::findPeaks(QFile& wav, double maxGain) {
         const qint64 rb = std::min(frames_, b + TTruePeak::kAfter);
         if (!readFrames(wav, ra, rb - ra, raw))
             return false;
+        // one plain array per channel, so that the interpolator runs over
+        // the whole stretch four samples at a time
         const qint64 base = a - TTruePeak::kBefore;
-        x.assign(std::size_t((b - a + TTruePeak::kBefore + TTruePeak::kAfter) * channels_), 0.0f);
-        for (qint64 i = ra; i < rb; ++i)
-            for (int c = 0; c < channels_; ++c)
-                x[std::size_t((i - base) * channels_ + c)] =
+        const std::size_t len = std::size_t(b - a + TTruePeak::kBefore + TTruePeak::kAfter);
+        for (int c = 0; c < channels_; ++c) {
+            std::vector<float>& xc = x[std::size_t(c)];
+            xc.assign(len, 0.0f);
+            for (qint64 i = ra; i < rb; ++i)
+                xc[std::size_t(i - base)] =
                     float(raw[std::size_t((i - ra) * channels_ + c)] / kFullScale);
-        const std::size_t len = x.size() / std::size_t(channels_);
-        for (int c = 0; c < channels_; ++c)
-            ReachMax(&x[std::size_t(c)], len, channels_, reach[std::size_t(c)]);
-        const float skip = float(limit);
+            tp[std::size_t(c)].resize(std::size_t(b - a));
+            interp_.PeaksOf(xc.data() + TTruePeak::kBefore, std::size_t(b - a),
+                            tp[std::size_t(c)].data());
+        }
+        const float* t0 = tp[0].data();
+        const float* t1 = channels_ > 1 ? tp[1].data() : t0;
         for (qint64 i = a; i < b; ++i) {
-            const std::size_t at = std::size_t(i - base);
-            float tp = 0;
-            for (int c = 0; c < channels_; ++c)
-                if (reach[std::size_t(c)][at] > skip)
-                    tp = std::max(tp,
-                                  interp_.PeakAt(&x[at * std::size_t(channels_) + std::size_t(c)],
-                                                 channels_));
-            if (double(tp) * maxGain > ceiling)
-                peaks_.push_back({i, tp});
+            const std::size_t at = std::size_t(i - a);
+            const float peak = std::max(t0[at], t1[at]);
+            if (double(peak) * maxGain > ceiling)
+                peaks_.push_back({i, peak});
         }
         f = g;
     }
@@ -534,8 +542,7 @@ bool TPolishPlan::measureTruePeak(QFile& wav) {
               [](const auto& a, const auto& b) { return a.first > b.first; });
     float best = 0;
     std::vector<std::int16_t> raw;
-    std::vector<float> y;
-    std::vector<float> reach[2];
+    std::vector<float> y[2], tp;
     for (const auto& [bound, f] : order) {
         if (bound <= best)
             break;
@@ -549,25 +556,22 @@ bool TPolishPlan::measureTruePeak(QFile& wav) {
         if (!readFrames(wav, ra, rb - ra, raw))
             return false;
         const qint64 base = a - TTruePeak::kBefore;
-        y.assign(std::size_t((b - a + TTruePeak::kBefore + TTruePeak::kAfter) * channels_), 0.0f);
+        const std::size_t len = std::size_t(b - a + TTruePeak::kBefore + TTruePeak::kAfter);
+        for (int c = 0; c < channels_; ++c)
+            y[std::size_t(c)].assign(len, 0.0f);
         std::size_t hint = 0;
         for (qint64 i = ra; i < rb; ++i) {
             const float g = float(gain_) * limiterGainAt(i, hint);
             for (int c = 0; c < channels_; ++c)
-                y[std::size_t((i - base) * channels_ + c)] =
+                y[std::size_t(c)][std::size_t(i - base)] =
                     float(Quantise(raw[std::size_t((i - ra) * channels_ + c)] * g) / kFullScale);
         }
-        const std::size_t len = y.size() / std::size_t(channels_);
-        for (int c = 0; c < channels_; ++c)
-            ReachMax(&y[std::size_t(c)], len, channels_, reach[std::size_t(c)]);
-        for (qint64 i = a; i < b; ++i)
-            for (int c = 0; c < channels_; ++c) {
-                const std::size_t at = std::size_t(i - base);
-                if (reach[std::size_t(c)][at] * interp_.Bound() > best)
-                    best = std::max(best,
-                                    interp_.PeakAt(&y[at * std::size_t(channels_) + std::size_t(c)],
-                                                   channels_));
-            }
+        tp.resize(std::size_t(b - a));
+        for (int c = 0; c < channels_; ++c) {
+            interp_.PeaksOf(y[std::size_t(c)].data() + TTruePeak::kBefore, tp.size(), tp.data());
+            for (float v : tp)
+                best = std::max(best, v);
+        }
     }
     report_.TruePeakOut = best > 0 ? 20 * std::log10(double(best)) : TPolishReport::kSilent;
     return true;

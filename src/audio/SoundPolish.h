@@ -64,6 +64,10 @@ class TTruePeak {
         }
         return best;
     }
+    // out[i] = PeakAt(&x[i], 1) for i in [0, n): one channel's samples in a
+    // plain array, with kBefore valid values before x and kAfter after
+    // x + n - 1. Four at a time, for a whole run of samples.
+    void PeaksOf(const float* x, std::size_t n, float* out) const;
     // No interpolated value can exceed the largest neighbour times this.
     float Bound() const { return bound_; }
 
