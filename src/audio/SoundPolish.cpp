@@ -55,6 +55,29 @@ std::int16_t Quantise(float v) {
     return std::int16_t(v + (v >= 0 ? 0.5f : -0.5f));
 }
 
+typedef float V4f __attribute__((vector_size(16)));
+typedef int V4i __attribute__((vector_size(16)));
+typedef short V4s __attribute__((vector_size(8)));
+
+// Quantise(p[k] * gain(k)) for count samples, four at a time; gain(k) is
+// the float the scalar path would use.
+template <typename Gain> void ScaleSamples(std::int16_t* p, std::size_t count, Gain gain) {
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        V4s s;
+        std::memcpy(&s, p + k, sizeof s);
+        const V4f g = {gain(k), gain(k + 1), gain(k + 2), gain(k + 3)};
+        V4f v = __builtin_convertvector(s, V4f) * g;
+        v = v < -32768.0f ? V4f{} - 32768.0f : v;
+        v = v > 32767.0f ? V4f{} + 32767.0f : v;
+        v += v >= 0 ? V4f{} + 0.5f : V4f{} - 0.5f;
+        s = __builtin_convertvector(__builtin_convertvector(v, V4i), V4s);
+        std::memcpy(p + k, &s, sizeof s);
+    }
+    for (; k < count; ++k)
+        p[k] = Quantise(float(p[k]) * gain(k));
+}
+
 } // namespace
 
 TTruePeak::TTruePeak() {
@@ -456,6 +479,10 @@ void TPolishPlan::planLimiter(double gain) {
         double box = double(L);
         double held = 1;
         std::size_t j = i;
+        // counters in place of n % L and n / subLen_ on every sample
+        std::size_t slotAt = 0;
+        std::size_t sub = std::size_t(span.Start / subLen_);
+        int subAt = int(span.Start % subLen_);
         for (qint64 n = span.Start;; ++n) {
             const qint64 reach = n + L - 1 + K;
             while (j < events.size() && events[j].Frame <= reach) {
@@ -470,14 +497,19 @@ void TPolishPlan::planLimiter(double gain) {
             const double need = none ? 1.0 : double(window[head].Peak);
             // falls at once, recovers with the release time
             held = std::min(need, held + (1 - held) * release);
-            double& slot = ring[std::size_t(n % L)];
+            double& slot = ring[slotAt];
+            if (++slotAt == ring.size())
+                slotAt = 0;
             box += held - slot;
             slot = held;
             const double h = std::min(1.0, box / double(L));
             span.Gain.push_back(float(h));
-            const std::size_t sub = std::size_t(n / subLen_);
             if (sub < subLoss_.size())
                 subLoss_[sub] += float(1 - h * h) * perSub;
+            if (++subAt == subLen_) {
+                subAt = 0;
+                ++sub;
+            }
             const bool idle = none && held >= kUnity && h >= kUnity &&
                               (j >= events.size() || events[j].Frame - ahead > n + 1);
             if (idle || n + 1 >= frames_)
@@ -594,18 +626,17 @@ bool TPolishPlan::Read(QFile& wav, qint64 position, std::int16_t* out, qint64 by
         std::int16_t* p = out + (n - first) * channels_;
         if (it != spans_.end() && it->Start <= n) {
             const qint64 stop = std::min(end, it->Start + qint64(it->Gain.size()));
-            for (qint64 k = n; k < stop; ++k) {
-                const float gk = g * it->Gain[std::size_t(k - it->Start)];
-                for (int c = 0; c < channels_; ++c, ++p)
-                    *p = Quantise(float(*p) * gk);
-            }
+            const float* h = it->Gain.data() + (n - it->Start);
+            const std::size_t count = std::size_t((stop - n) * channels_);
+            if (channels_ == 1)
+                ScaleSamples(p, count, [&](std::size_t k) { return g * h[k]; });
+            else
+                ScaleSamples(p, count, [&](std::size_t k) { return g * h[k / 2]; });
             n = stop;
             ++it;
         } else {
             const qint64 stop = it != spans_.end() ? std::min(end, it->Start) : end;
-            const std::size_t count = std::size_t((stop - n) * channels_);
-            for (std::size_t k = 0; k < count; ++k)
-                p[k] = Quantise(float(p[k]) * g);
+            ScaleSamples(p, std::size_t((stop - n) * channels_), [g](std::size_t) { return g; });
             n = stop;
         }
     }
