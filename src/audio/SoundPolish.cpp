@@ -103,7 +103,7 @@ TTruePeak::TTruePeak() {
     }
 }
 
-void TTruePeak::PeaksOf(const float* x, std::size_t n, float* out) const {
+void TTruePeak::PeaksOf(const float* x, std::size_t n, float* out, float floor) const {
     typedef float V4 __attribute__((vector_size(16)));
     auto load = [](const float* p) {
         V4 v;
@@ -114,6 +114,16 @@ void TTruePeak::PeaksOf(const float* x, std::size_t n, float* out) const {
     auto maxv = [](V4 a, V4 b) { return a > b ? a : b; };
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
+        // Nothing between these four samples can pass the floor when no
+        // neighbour in the interpolator's reach comes within bound_ of it.
+        float reach = 0;
+        for (int m = -kBefore; m < 4 + kAfter; ++m)
+            reach = std::max(reach, std::fabs(x[std::ptrdiff_t(i) + m]));
+        if (reach * bound_ <= floor) {
+            for (std::size_t k = i; k < i + 4; ++k)
+                out[k] = std::fabs(x[k]);
+            continue;
+        }
         V4 s0 = {}, s1 = {}, s2 = {};
         const float* base = x + i - kBefore;
         for (int m = 0; m < kTaps; ++m) {
@@ -350,7 +360,7 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
         double gainDb = 20 * std::log10(gain);
         double lastDb = 0, lastLufs = 0;
         for (int round = 0; round < 2; ++round) {
-            planLimiter(gain);
+            planLimiter(gain, false);
             double lufs = 0;
             predictLoudness(gain, lufs);
             if (!std::isfinite(lufs))
@@ -431,7 +441,7 @@ bool TPolishPlan::findPeaks(QFile& wav, double maxGain) {
                     float(raw[std::size_t((i - ra) * channels_ + c)] / kFullScale);
             tp[std::size_t(c)].resize(std::size_t(b - a));
             interp_.PeaksOf(xc.data() + TTruePeak::kBefore, std::size_t(b - a),
-                            tp[std::size_t(c)].data());
+                            tp[std::size_t(c)].data(), float(ceiling / maxGain));
         }
         const float* t0 = tp[0].data();
         const float* t1 = channels_ > 1 ? tp[1].data() : t0;
@@ -446,7 +456,7 @@ bool TPolishPlan::findPeaks(QFile& wav, double maxGain) {
     return true;
 }
 
-void TPolishPlan::planLimiter(double gain) {
+void TPolishPlan::planLimiter(double gain, bool keepGain) {
     spans_.clear();
     const double ceiling = DbToGain(settings_.CeilingDbtp);
     // The gain reaches each peak's need over the look-ahead and holds it
@@ -503,7 +513,8 @@ void TPolishPlan::planLimiter(double gain) {
             box += held - slot;
             slot = held;
             const double h = std::min(1.0, box / double(L));
-            span.Gain.push_back(float(h));
+            if (keepGain)
+                span.Gain.push_back(float(h));
             if (sub < subLoss_.size())
                 subLoss_[sub] += float(1 - h * h) * perSub;
             if (++subAt == subLen_) {
@@ -600,7 +611,8 @@ bool TPolishPlan::measureTruePeak(QFile& wav) {
         }
         tp.resize(std::size_t(b - a));
         for (int c = 0; c < channels_; ++c) {
-            interp_.PeaksOf(y[std::size_t(c)].data() + TTruePeak::kBefore, tp.size(), tp.data());
+            interp_.PeaksOf(y[std::size_t(c)].data() + TTruePeak::kBefore, tp.size(), tp.data(),
+                            best);
             for (float v : tp)
                 best = std::max(best, v);
         }

@@ -66,8 +66,9 @@ class TTruePeak {
     }
     // out[i] = PeakAt(&x[i], 1) for i in [0, n): one channel's samples in a
     // plain array, with kBefore valid values before x and kAfter after
-    // x + n - 1. Four at a time, for a whole run of samples.
-    void PeaksOf(const float* x, std::size_t n, float* out) const;
+    // x + n - 1. Four at a time, for a whole run of samples; where no value
+    // can exceed `floor`, out holds the plain magnitudes instead.
+    void PeaksOf(const float* x, std::size_t n, float* out, float floor = 0) const;
     // No interpolated value can exceed the largest neighbour times this.
     float Bound() const { return bound_; }
 
@@ -129,7 +130,9 @@ class TPolishPlan {
     qint64 frameBytes() const { return qint64(channels_) * 2; }
     bool readFrames(QFile& wav, qint64 frame, qint64 count, std::vector<std::int16_t>& out) const;
     bool findPeaks(QFile& wav, double maxGain);
-    void planLimiter(double gain);
+    // The gain curve is kept only when asked; the loudness prediction
+    // needs just its loss.
+    void planLimiter(double gain, bool keepGain = true);
     void predictLoudness(double gain, double& lufs) const;
     bool measureTruePeak(QFile& wav);
     float limiterGainAt(qint64 frame, std::size_t& spanHint) const;
