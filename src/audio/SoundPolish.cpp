@@ -291,8 +291,7 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
         for (qint64 at = 0; at < n;) {
             const qint64 take = std::min<qint64>(n - at, subLen_ - subFill);
             int unused = 0;
-            Accumulate(buf.data() + at * channels, std::size_t(take * channels), subEnergy,
-                       unused);
+            Accumulate(buf.data() + at * channels, std::size_t(take * channels), subEnergy, unused);
             subFill += take;
             at += take;
             if (subFill == subLen_) {
