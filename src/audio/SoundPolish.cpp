@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -49,28 +50,32 @@ void Accumulate(const std::int16_t* p, std::size_t count, std::int64_t& energy, 
     peak = pk;
 }
 
-// Largest magnitude in reach of the interpolator around each sample of one
-// channel: m[i] = max |x[i - kBefore .. i + kAfter]| (van Herk / Gil-Werman,
-// a few operations a sample whatever the reach).
-void ReachMax(const float* x, std::size_t n, int stride, std::vector<float>& m) {
-    constexpr std::size_t w = TTruePeak::kBefore + TTruePeak::kAfter + 1;
-    std::vector<float> a(n), fwd(n), bwd(n);
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = std::fabs(x[i * std::size_t(stride)]);
-    for (std::size_t i = 0; i < n; ++i)
-        fwd[i] = (i % w == 0) ? a[i] : std::max(fwd[i - 1], a[i]);
-    for (std::size_t i = n; i-- > 0;)
-        bwd[i] = (i + 1 == n || (i + 1) % w == 0) ? a[i] : std::max(bwd[i + 1], a[i]);
-    // a full window spans at most two blocks; near the buffer's ends
-    // nothing is ruled out
-    m.assign(n, std::numeric_limits<float>::max());
-    for (std::size_t i = TTruePeak::kBefore; i + TTruePeak::kAfter < n; ++i)
-        m[i] = std::max(bwd[i - TTruePeak::kBefore], fwd[i + TTruePeak::kAfter]);
-}
-
 std::int16_t Quantise(float v) {
     v = std::clamp(v, -32768.0f, 32767.0f);
     return std::int16_t(v + (v >= 0 ? 0.5f : -0.5f));
+}
+
+typedef float V4f __attribute__((vector_size(16)));
+typedef int V4i __attribute__((vector_size(16)));
+typedef short V4s __attribute__((vector_size(8)));
+
+// Quantise(p[k] * gain(k)) for count samples, four at a time; gain(k) is
+// the float the scalar path would use.
+template <typename Gain> void ScaleSamples(std::int16_t* p, std::size_t count, Gain gain) {
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        V4s s;
+        std::memcpy(&s, p + k, sizeof s);
+        const V4f g = {gain(k), gain(k + 1), gain(k + 2), gain(k + 3)};
+        V4f v = __builtin_convertvector(s, V4f) * g;
+        v = v < -32768.0f ? V4f{} - 32768.0f : v;
+        v = v > 32767.0f ? V4f{} + 32767.0f : v;
+        v += v >= 0 ? V4f{} + 0.5f : V4f{} - 0.5f;
+        s = __builtin_convertvector(__builtin_convertvector(v, V4i), V4s);
+        std::memcpy(p + k, &s, sizeof s);
+    }
+    for (; k < count; ++k)
+        p[k] = Quantise(float(p[k]) * gain(k));
 }
 
 } // namespace
@@ -96,6 +101,42 @@ TTruePeak::TTruePeak() {
         }
         bound_ = std::max(bound_, float(sumAbs) * 1.0001f);
     }
+}
+
+void TTruePeak::PeaksOf(const float* x, std::size_t n, float* out, float floor) const {
+    typedef float V4 __attribute__((vector_size(16)));
+    auto load = [](const float* p) {
+        V4 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    auto absv = [](V4 v) { return v < 0 ? -v : v; };
+    auto maxv = [](V4 a, V4 b) { return a > b ? a : b; };
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        // Nothing between these four samples can pass the floor when no
+        // neighbour in the interpolator's reach comes within bound_ of it.
+        float reach = 0;
+        for (int m = -kBefore; m < 4 + kAfter; ++m)
+            reach = std::max(reach, std::fabs(x[std::ptrdiff_t(i) + m]));
+        if (reach * bound_ <= floor) {
+            for (std::size_t k = i; k < i + 4; ++k)
+                out[k] = std::fabs(x[k]);
+            continue;
+        }
+        V4 s0 = {}, s1 = {}, s2 = {};
+        const float* base = x + i - kBefore;
+        for (int m = 0; m < kTaps; ++m) {
+            const V4 v = load(base + m);
+            s0 += coef_[0][m] * v;
+            s1 += coef_[1][m] * v;
+            s2 += coef_[2][m] * v;
+        }
+        const V4 r = maxv(maxv(absv(load(x + i)), absv(s0)), maxv(absv(s1), absv(s2)));
+        std::memcpy(out + i, &r, sizeof r);
+    }
+    for (; i < n; ++i)
+        out[i] = PeakAt(x + i, 1);
 }
 
 double GatedLoudness(const std::vector<double>& blockPower) {
@@ -203,6 +244,7 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
     frames_ = std::max<qint64>(0, wav.size() - dataOffset) / frameBytes();
     frameLen_ = std::max(1, (rate + 50) / 100);
     hop_ = (rate + 5) / 10; // as libebur128 counts its 100 ms
+    subLen_ = std::max(1, rate / 1000);
     if (rate <= 0 || channels < 1 || channels > 2 || hop_ < 1)
         return false;
 
@@ -222,6 +264,9 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
     const double scale2 = 1.0 / (kFullScale * kFullScale);
     qint64 done = 0;
     int hops = 0;
+    std::int64_t subEnergy = 0;
+    qint64 subFill = 0;
+    double hopK[kHopsPerBlock] = {};
     while (done < frames_) {
         const qint64 n = std::min<qint64>(hop_, frames_ - done);
         const qint64 bytes = n * frameBytes();
@@ -232,10 +277,28 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
         int unusedPeak = 0;
         Accumulate(buf.data(), std::size_t(n * channels), hopEnergy, unusedPeak);
         hopPower_.push_back(double(hopEnergy) * scale2);
-        if (n == hop_ && ++hops >= kHopsPerBlock) {
+        // The K-weighted power of each 100 ms hop alone; a block's power is
+        // the mean of its four hops. Asking for the 400 ms momentary value
+        // at every hop would sum each sample four times over.
+        if (n == hop_) {
             double m = 0;
-            ebur128_loudness_momentary(meter.st, &m);
-            blockPower_.push_back(std::isfinite(m) ? std::pow(10.0, (m + 0.691) / 10.0) : 0.0);
+            ebur128_loudness_window(meter.st, 100, &m);
+            hopK[std::size_t(hops % kHopsPerBlock)] =
+                std::isfinite(m) ? std::pow(10.0, (m + 0.691) / 10.0) : 0.0;
+            if (++hops >= kHopsPerBlock)
+                blockPower_.push_back((hopK[0] + hopK[1] + hopK[2] + hopK[3]) / kHopsPerBlock);
+        }
+        for (qint64 at = 0; at < n;) {
+            const qint64 take = std::min<qint64>(n - at, subLen_ - subFill);
+            int unused = 0;
+            Accumulate(buf.data() + at * channels, std::size_t(take * channels), subEnergy, unused);
+            subFill += take;
+            at += take;
+            if (subFill == subLen_) {
+                subPower_.push_back(float(double(subEnergy) * scale2));
+                subEnergy = 0;
+                subFill = 0;
+            }
         }
         for (qint64 at = 0; at < n;) {
             const qint64 take = std::min<qint64>(n - at, frameLen_ - frameFill);
@@ -255,6 +318,8 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
         if (tick && (done == frames_ || (done / hop_) % kTickEveryHops == 0))
             tick(kFirstPassShare * double(done) / double(std::max<qint64>(1, frames_)));
     }
+    if (subFill > 0)
+        subPower_.push_back(float(double(subEnergy) * scale2));
     if (frameFill > 0) {
         framePower_.push_back(double(frameEnergy) * scale2 / double(frameFill));
         framePeak_.push_back(float(framePeak / kFullScale));
@@ -294,10 +359,9 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
         double gainDb = 20 * std::log10(gain);
         double lastDb = 0, lastLufs = 0;
         for (int round = 0; round < 2; ++round) {
-            planLimiter(gain);
+            planLimiter(gain, false);
             double lufs = 0;
-            if (!predictLoudness(wav, gain, lufs))
-                return false;
+            predictLoudness(gain, lufs);
             if (!std::isfinite(lufs))
                 break;
             double step = settings_.TargetLufs - lufs;
@@ -312,8 +376,7 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
         }
         planLimiter(gain);
         double lufs = 0;
-        if (!predictLoudness(wav, gain, lufs))
-            return false;
+        predictLoudness(gain, lufs);
         report_.LoudnessOut = lufs;
     } else {
         // Nothing is changed: no speech (the user is told), or too little
@@ -349,8 +412,7 @@ bool TPolishPlan::findPeaks(QFile& wav, double maxGain) {
     const std::size_t lastFrame =
         std::min(frameCount, std::size_t((keepEnd_ + frameLen_ - 1) / frameLen_));
     std::vector<std::int16_t> raw;
-    std::vector<float> x;
-    std::vector<float> reach[2];
+    std::vector<float> x[2], tp[2];
     for (std::size_t f = firstFrame; f < lastFrame;) {
         if (near(f) <= limit) {
             ++f;
@@ -366,33 +428,34 @@ bool TPolishPlan::findPeaks(QFile& wav, double maxGain) {
         const qint64 rb = std::min(frames_, b + TTruePeak::kAfter);
         if (!readFrames(wav, ra, rb - ra, raw))
             return false;
+        // one plain array per channel, so that the interpolator runs over
+        // the whole stretch four samples at a time
         const qint64 base = a - TTruePeak::kBefore;
-        x.assign(std::size_t((b - a + TTruePeak::kBefore + TTruePeak::kAfter) * channels_), 0.0f);
-        for (qint64 i = ra; i < rb; ++i)
-            for (int c = 0; c < channels_; ++c)
-                x[std::size_t((i - base) * channels_ + c)] =
+        const std::size_t len = std::size_t(b - a + TTruePeak::kBefore + TTruePeak::kAfter);
+        for (int c = 0; c < channels_; ++c) {
+            std::vector<float>& xc = x[std::size_t(c)];
+            xc.assign(len, 0.0f);
+            for (qint64 i = ra; i < rb; ++i)
+                xc[std::size_t(i - base)] =
                     float(raw[std::size_t((i - ra) * channels_ + c)] / kFullScale);
-        const std::size_t len = x.size() / std::size_t(channels_);
-        for (int c = 0; c < channels_; ++c)
-            ReachMax(&x[std::size_t(c)], len, channels_, reach[std::size_t(c)]);
-        const float skip = float(limit);
+            tp[std::size_t(c)].resize(std::size_t(b - a));
+            interp_.PeaksOf(xc.data() + TTruePeak::kBefore, std::size_t(b - a),
+                            tp[std::size_t(c)].data(), float(ceiling / maxGain));
+        }
+        const float* t0 = tp[0].data();
+        const float* t1 = channels_ > 1 ? tp[1].data() : t0;
         for (qint64 i = a; i < b; ++i) {
-            const std::size_t at = std::size_t(i - base);
-            float tp = 0;
-            for (int c = 0; c < channels_; ++c)
-                if (reach[std::size_t(c)][at] > skip)
-                    tp = std::max(tp,
-                                  interp_.PeakAt(&x[at * std::size_t(channels_) + std::size_t(c)],
-                                                 channels_));
-            if (double(tp) * maxGain > ceiling)
-                peaks_.push_back({i, tp});
+            const std::size_t at = std::size_t(i - a);
+            const float peak = std::max(t0[at], t1[at]);
+            if (double(peak) * maxGain > ceiling)
+                peaks_.push_back({i, peak});
         }
         f = g;
     }
     return true;
 }
 
-void TPolishPlan::planLimiter(double gain) {
+void TPolishPlan::planLimiter(double gain, bool keepGain) {
     spans_.clear();
     const double ceiling = DbToGain(settings_.CeilingDbtp);
     // The gain reaches each peak's need over the look-ahead and holds it
@@ -408,6 +471,10 @@ void TPolishPlan::planLimiter(double gain) {
         if (double(e.Peak) * gain > ceiling)
             events.push_back({e.Frame, float(ceiling / (double(e.Peak) * gain))});
 
+    // The share of each sub-block's power the limiter takes off, for the
+    // loudness prediction, gathered while the gain is made.
+    subLoss_.assign(subPower_.size(), 0.0f);
+    const float perSub = 1.0f / float(subLen_);
     std::vector<double> ring(static_cast<std::size_t>(L));
     std::vector<Event> window;
     std::size_t i = 0;
@@ -421,6 +488,10 @@ void TPolishPlan::planLimiter(double gain) {
         double box = double(L);
         double held = 1;
         std::size_t j = i;
+        // counters in place of n % L and n / subLen_ on every sample
+        std::size_t slotAt = 0;
+        std::size_t sub = std::size_t(span.Start / subLen_);
+        int subAt = int(span.Start % subLen_);
         for (qint64 n = span.Start;; ++n) {
             const qint64 reach = n + L - 1 + K;
             while (j < events.size() && events[j].Frame <= reach) {
@@ -435,11 +506,20 @@ void TPolishPlan::planLimiter(double gain) {
             const double need = none ? 1.0 : double(window[head].Peak);
             // falls at once, recovers with the release time
             held = std::min(need, held + (1 - held) * release);
-            double& slot = ring[std::size_t(n % L)];
+            double& slot = ring[slotAt];
+            if (++slotAt == ring.size())
+                slotAt = 0;
             box += held - slot;
             slot = held;
             const double h = std::min(1.0, box / double(L));
-            span.Gain.push_back(float(h));
+            if (keepGain)
+                span.Gain.push_back(float(h));
+            if (sub < subLoss_.size())
+                subLoss_[sub] += float(1 - h * h) * perSub;
+            if (++subAt == subLen_) {
+                subAt = 0;
+                ++sub;
+            }
             const bool idle = none && held >= kUnity && h >= kUnity &&
                               (j >= events.size() || events[j].Frame - ahead > n + 1);
             if (idle || n + 1 >= frames_)
@@ -458,30 +538,16 @@ float TPolishPlan::limiterGainAt(qint64 frame, std::size_t& hint) const {
     return 1.0f;
 }
 
-bool TPolishPlan::predictLoudness(QFile& wav, double gain, double& lufs) const {
+void TPolishPlan::predictLoudness(double gain, double& lufs) const {
     // What the limiter takes off, per hop, in plain power; each block loses
     // that share of its K-weighted power.
     std::vector<double> lost(hopPower_.size(), 0.0);
-    std::vector<std::int16_t> raw;
-    const double scale2 = 1.0 / (kFullScale * kFullScale);
-    for (const Span& s : spans_) {
-        const qint64 count = std::min<qint64>(qint64(s.Gain.size()), frames_ - s.Start);
-        if (!readFrames(wav, s.Start, count, raw))
-            return false;
-        for (qint64 k = 0; k < count; ++k) {
-            const double h = s.Gain[std::size_t(k)];
-            if (h >= 1.0)
-                continue;
-            double p = 0;
-            for (int c = 0; c < channels_; ++c) {
-                const double v = raw[std::size_t(k * channels_ + c)];
-                p += v * v;
-            }
-            const std::size_t hop = std::size_t((s.Start + k) / hop_);
+    for (std::size_t k = 0; k < subLoss_.size(); ++k)
+        if (subLoss_[k] > 0) {
+            const std::size_t hop = std::size_t(qint64(k) * subLen_ / hop_);
             if (hop < lost.size())
-                lost[hop] += (1 - h * h) * p * scale2;
+                lost[hop] += double(subLoss_[k]) * double(subPower_[k]);
         }
-    }
     std::vector<double> blocks;
     for (std::size_t j = 0; j < blockPower_.size(); ++j) {
         const qint64 a = qint64(j) * hop_;
@@ -496,7 +562,6 @@ bool TPolishPlan::predictLoudness(QFile& wav, double gain, double& lufs) const {
         blocks.push_back(blockPower_[j] * gain * gain * keep);
     }
     lufs = GatedLoudness(blocks);
-    return true;
 }
 
 bool TPolishPlan::measureTruePeak(QFile& wav) {
@@ -519,8 +584,7 @@ bool TPolishPlan::measureTruePeak(QFile& wav) {
               [](const auto& a, const auto& b) { return a.first > b.first; });
     float best = 0;
     std::vector<std::int16_t> raw;
-    std::vector<float> y;
-    std::vector<float> reach[2];
+    std::vector<float> y[2], tp;
     for (const auto& [bound, f] : order) {
         if (bound <= best)
             break;
@@ -534,25 +598,23 @@ bool TPolishPlan::measureTruePeak(QFile& wav) {
         if (!readFrames(wav, ra, rb - ra, raw))
             return false;
         const qint64 base = a - TTruePeak::kBefore;
-        y.assign(std::size_t((b - a + TTruePeak::kBefore + TTruePeak::kAfter) * channels_), 0.0f);
+        const std::size_t len = std::size_t(b - a + TTruePeak::kBefore + TTruePeak::kAfter);
+        for (int c = 0; c < channels_; ++c)
+            y[std::size_t(c)].assign(len, 0.0f);
         std::size_t hint = 0;
         for (qint64 i = ra; i < rb; ++i) {
             const float g = float(gain_) * limiterGainAt(i, hint);
             for (int c = 0; c < channels_; ++c)
-                y[std::size_t((i - base) * channels_ + c)] =
+                y[std::size_t(c)][std::size_t(i - base)] =
                     float(Quantise(raw[std::size_t((i - ra) * channels_ + c)] * g) / kFullScale);
         }
-        const std::size_t len = y.size() / std::size_t(channels_);
-        for (int c = 0; c < channels_; ++c)
-            ReachMax(&y[std::size_t(c)], len, channels_, reach[std::size_t(c)]);
-        for (qint64 i = a; i < b; ++i)
-            for (int c = 0; c < channels_; ++c) {
-                const std::size_t at = std::size_t(i - base);
-                if (reach[std::size_t(c)][at] * interp_.Bound() > best)
-                    best = std::max(best,
-                                    interp_.PeakAt(&y[at * std::size_t(channels_) + std::size_t(c)],
-                                                   channels_));
-            }
+        tp.resize(std::size_t(b - a));
+        for (int c = 0; c < channels_; ++c) {
+            interp_.PeaksOf(y[std::size_t(c)].data() + TTruePeak::kBefore, tp.size(), tp.data(),
+                            best);
+            for (float v : tp)
+                best = std::max(best, v);
+        }
     }
     report_.TruePeakOut = best > 0 ? 20 * std::log10(double(best)) : TPolishReport::kSilent;
     return true;
@@ -575,18 +637,17 @@ bool TPolishPlan::Read(QFile& wav, qint64 position, std::int16_t* out, qint64 by
         std::int16_t* p = out + (n - first) * channels_;
         if (it != spans_.end() && it->Start <= n) {
             const qint64 stop = std::min(end, it->Start + qint64(it->Gain.size()));
-            for (qint64 k = n; k < stop; ++k) {
-                const float gk = g * it->Gain[std::size_t(k - it->Start)];
-                for (int c = 0; c < channels_; ++c, ++p)
-                    *p = Quantise(float(*p) * gk);
-            }
+            const float* h = it->Gain.data() + (n - it->Start);
+            const std::size_t count = std::size_t((stop - n) * channels_);
+            if (channels_ == 1)
+                ScaleSamples(p, count, [&](std::size_t k) { return g * h[k]; });
+            else
+                ScaleSamples(p, count, [&](std::size_t k) { return g * h[k / 2]; });
             n = stop;
             ++it;
         } else {
             const qint64 stop = it != spans_.end() ? std::min(end, it->Start) : end;
-            const std::size_t count = std::size_t((stop - n) * channels_);
-            for (std::size_t k = 0; k < count; ++k)
-                p[k] = Quantise(float(p[k]) * g);
+            ScaleSamples(p, std::size_t((stop - n) * channels_), [g](std::size_t) { return g; });
             n = stop;
         }
     }

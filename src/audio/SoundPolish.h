@@ -64,6 +64,11 @@ class TTruePeak {
         }
         return best;
     }
+    // out[i] = PeakAt(&x[i], 1) for i in [0, n): one channel's samples in a
+    // plain array, with kBefore valid values before x and kAfter after
+    // x + n - 1. Four at a time, for a whole run of samples; where no value
+    // can exceed `floor`, out holds the plain magnitudes instead.
+    void PeaksOf(const float* x, std::size_t n, float* out, float floor = 0) const;
     // No interpolated value can exceed the largest neighbour times this.
     float Bound() const { return bound_; }
 
@@ -125,8 +130,10 @@ class TPolishPlan {
     qint64 frameBytes() const { return qint64(channels_) * 2; }
     bool readFrames(QFile& wav, qint64 frame, qint64 count, std::vector<std::int16_t>& out) const;
     bool findPeaks(QFile& wav, double maxGain);
-    void planLimiter(double gain);
-    bool predictLoudness(QFile& wav, double gain, double& lufs) const;
+    // The gain curve is kept only when asked; the loudness prediction
+    // needs just its loss.
+    void planLimiter(double gain, bool keepGain = true);
+    void predictLoudness(double gain, double& lufs) const;
     bool measureTruePeak(QFile& wav);
     float limiterGainAt(qint64 frame, std::size_t& spanHint) const;
 
@@ -139,10 +146,13 @@ class TPolishPlan {
     qint64 keepBegin_ = 0, keepEnd_ = 0; // frames
     int frameLen_ = 0;                   // samples per 10 ms analysis frame
     int hop_ = 0;                        // samples per 100 ms loudness hop
+    int subLen_ = 1;                     // samples per 1 ms sub-block
     std::vector<double> framePower_;
     std::vector<float> framePeak_;   // largest magnitude per frame, full scale 1
     std::vector<double> hopPower_;   // unweighted power summed per hop
     std::vector<double> blockPower_; // K-weighted mean power per 400 ms block
+    std::vector<float> subPower_;    // unweighted power summed per 1 ms sub-block
+    std::vector<float> subLoss_;     // share of it the planned limiter takes off
     std::vector<Event> peaks_;       // candidates for limiting, in frame order
     std::vector<Span> spans_;        // where the limiter lowers the gain
     double gain_ = 1;

@@ -122,6 +122,37 @@ TEST(PolishSpeech, FoundFromTheTakesOwnLevelsOnly) {
     }
 }
 
+// The interpolator run over a whole stretch at once must give what it gives
+// sample by sample, at the stretch's ragged end too; under a floor it may
+// only skip values that could not have reached the floor.
+TEST(PolishTruePeak, AStretchAtOnceAgreesWithSampleBySample) {
+    TTruePeak tp;
+    for (const std::size_t n : {std::size_t(1), std::size_t(7), std::size_t(400)})
+        for (const float floor : {0.0f, 0.5f, 0.8f}) {
+            SCOPED_TRACE(testing::Message() << n << " samples, floor " << floor);
+            // a quiet tone with loud stretches that start right after a group
+            // of four, so that a group whose own samples are quiet still has
+            // loud neighbours; padded as the interpolator needs
+            std::vector<float> x(n + TTruePeak::kBefore + TTruePeak::kAfter);
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                const std::size_t k = i - TTruePeak::kBefore;
+                const bool loud =
+                    i >= TTruePeak::kBefore && ((k >= 4 && k < 12) || (k >= 200 && k < 260));
+                x[i] = loud ? 0.9f : float(0.1 * std::sin(0.9 * double(i) + 0.3));
+            }
+            const float* at = x.data() + TTruePeak::kBefore;
+            std::vector<float> run(n);
+            tp.PeaksOf(at, n, run.data(), floor);
+            for (std::size_t i = 0; i < n; ++i) {
+                const float one = tp.PeakAt(at + i, 1);
+                if (one > floor)
+                    EXPECT_EQ(run[i], one) << "at " << i;
+                else
+                    EXPECT_LE(run[i], std::max(one, floor)) << "at " << i;
+            }
+        }
+}
+
 TEST(PolishLimiter, ABuzzingVoiceIsHeldSteadyUnderTheCeiling) {
     // A 105 Hz buzz (twenty harmonics in phase: peaks 16 dB above its
     // level) after a second of room: brought to -16 LUFS its peaks would

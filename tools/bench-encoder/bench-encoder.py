@@ -93,6 +93,7 @@ def bench_polish(args, wav2mp3):
         timed(plain)
         timed(polish)
         cpu = {"plain": [], "polish": [], "ratio": []}
+        wall = {"plain": [], "polish": [], "ratio": []}
         for i in range(args.runs):
             if i % 2 == 0:
                 a, b = timed(polish), timed(plain)
@@ -101,6 +102,9 @@ def bench_polish(args, wav2mp3):
             cpu["polish"].append(a[1])
             cpu["plain"].append(b[1])
             cpu["ratio"].append(a[1] / b[1])
+            wall["polish"].append(a[0])
+            wall["plain"].append(b[0])
+            wall["ratio"].append(a[0] / b[0])
             print(f"run {i + 1}: cpu wav2mp3 --polish {a[1]:.3f} s  wav2mp3 {b[1]:.3f} s  "
                   f"ratio {a[1] / b[1]:.3f}")
         report = subprocess.run(polish, check=True, capture_output=True, text=True).stdout
@@ -108,10 +112,13 @@ def bench_polish(args, wav2mp3):
               f"channel(s), {args.kbps} kbit/s, {args.runs} pairs")
         print("polishing: " + ", ".join(l for l in report.splitlines()
                                         if not l.startswith("progress")))
-        r = cpu["ratio"]
-        print(f"cpu: wav2mp3 --polish median {statistics.median(cpu['polish']):.3f} s, "
-              f"wav2mp3 median {statistics.median(cpu['plain']):.3f} s, "
-              f"ratio median {statistics.median(r):.3f} min {min(r):.3f} max {max(r):.3f}")
+        # the CPU time is the figure that counts; the wall time only shows
+        # how busy the machine was
+        for name, table in (("cpu", cpu), ("wall", wall)):
+            r = table["ratio"]
+            print(f"{name}: wav2mp3 --polish median {statistics.median(table['polish']):.3f} s, "
+                  f"wav2mp3 median {statistics.median(table['plain']):.3f} s, "
+                  f"ratio median {statistics.median(r):.3f} min {min(r):.3f} max {max(r):.3f}")
 
 
 def timed(cmd):
