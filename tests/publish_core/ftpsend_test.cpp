@@ -2,6 +2,7 @@
 // name's forms on a real server, and a port that is no port.
 
 #include "FtpServers.h"
+#include "SshServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,4 +71,33 @@ TEST(Ftpsend, APortThatIsNoPortIsRefused) {
     EXPECT_TRUE(r.Out.isEmpty());
 }
 
+TEST(Ftpsend, OverSftpAnUnknownKeyIsRecordedOnlyWhenAccepted) {
+    TSshServer server;
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    QTemporaryDir files;
+    const QString file = files.path() + "/voice.mp3", known = files.path() + "/known_hosts";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(70000, 's'));
+    f.close();
+    const QStringList base = {"--sftp", "--host", QString("127.0.0.1:%1").arg(server.Port()),
+                              "--user", TSshServer::User, "--known-hosts", known};
+    TRun r = Ftpsend(base + QStringList{"--pass", TSshServer::Password, file});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_TRUE(r.Out.contains(server.Fingerprint())) << r.Out.toStdString();
+    EXPECT_FALSE(QFile::exists(known));
+    EXPECT_FALSE(QFile::exists(server.Home() + "voice.mp3"));
+
+    r = Ftpsend(base + QStringList{"--pass", TSshServer::Password, "--accept-new-host-key", file});
+    EXPECT_EQ(r.Exit, 0) << r.Out.toStdString();
+    EXPECT_EQ(QFileInfo(server.Home() + "voice.mp3").size(), 70000);
+    EXPECT_TRUE(QFile::exists(known));
+
+    r = Ftpsend(base + QStringList{"--pass", "wrong", file});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_TRUE(r.Out.contains("result: 530 ")) << r.Out.toStdString();
+}
+
 } // namespace
+
