@@ -38,6 +38,16 @@ inline QString fuzzFile(const uint8_t* data, size_t size) {
     return path;
 }
 
+#ifdef MURMELO_FUZZ_REPLAY
+// The ordinary build replays the kept corpus through these same checks; a
+// broken one fails that test instead of stopping the process.
+void FuzzCheckFailed(const char* cond, const char* file, int line);
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            FuzzCheckFailed(#cond, __FILE__, __LINE__);                                            \
+    } while (0)
+#else
 // A broken invariant is a finding: stop with a message libFuzzer keeps.
 #define FUZZ_CHECK(cond)                                                                           \
     do {                                                                                           \
@@ -46,3 +56,4 @@ inline QString fuzzFile(const uint8_t* data, size_t size) {
             std::abort();                                                                          \
         }                                                                                          \
     } while (0)
+#endif

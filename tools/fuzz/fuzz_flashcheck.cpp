@@ -8,6 +8,15 @@
 
 namespace {
 
+// The value already read, so the check's decision costs no second read.
+struct ReadRoot : flashcheck::ClassesRoot {
+    flashcheck::DefaultValue Value;
+    flashcheck::DefaultValue readDefaultValue(const std::string& key) const override {
+        FUZZ_CHECK(key == flashcheck::kCurVerKey);
+        return Value;
+    }
+};
+
 struct CountingPrompt : flashcheck::DownloadPrompt {
     int asked = 0;
     bool askYesNo(std::string_view, std::string_view) override {
@@ -41,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(value.data.empty());
     }
 
+    ReadRoot read;
+    read.Value = value;
     CountingPrompt prompt;
-    FUZZ_CHECK(flashcheck::runFlashCheck(root, prompt) == 0);
+    FUZZ_CHECK(flashcheck::runFlashCheck(read, prompt) == 0);
     FUZZ_CHECK(prompt.asked == (flashcheck::flashIsCurrent(value) ? 0 : 1));
     return 0;
 }
