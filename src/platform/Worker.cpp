@@ -58,6 +58,10 @@ void RunHere(const TWork& work, const TWorkProgress& onProgress) {
 }
 
 void RunOnWorker(const TWork& work, const TWorkProgress& onProgress) {
+    if (!QCoreApplication::instance()) {
+        RunHere(work, onProgress); // no event loop to keep going
+        return;
+    }
     auto relay = std::make_shared<TProgressRelay>();
     QObject receiver; // lives on the calling thread; queued deliveries die with it
     const QPointer<QObject> target(&receiver);
