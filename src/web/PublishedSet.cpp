@@ -78,9 +78,8 @@ TPublishResult GeneratePublishedSet(const TPublishInput& in, const TPublishHooks
                 report(total > 0 ? double(done) / double(total) : 1.0);
             });
         };
-        (hooks.Runner ? hooks.Runner : TWorkRunner(RunHere))(work, [&](double f) {
-            progress(fromPercent + int((toPercent - fromPercent) * f));
-        });
+        (hooks.Runner ? hooks.Runner : TWorkRunner(RunHere))(
+            work, [&](double f) { progress(fromPercent + int((toPercent - fromPercent) * f)); });
         if (c.State == TCopyOutcome::Copied)
             return true;
         if (c.State == TCopyOutcome::SourceMissing) {

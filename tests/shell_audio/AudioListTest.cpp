@@ -179,8 +179,8 @@ TEST_F(Step1Test, AFileIsMeasuredOnceUntilANewTakeReplacesIt) {
 
     // a longer take renamed over it, as a re-take or an import does
     const QString wav = Source->path() + "/long.wav", mp3 = Source->path() + "/long.mp3";
-    QProcess::execute("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "2",
-                              "sine", "440"});
+    QProcess::execute(
+        "sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "2", "sine", "440"});
     QProcess::execute("lame", {"--quiet", wav, mp3});
     ASSERT_TRUE(QFile::exists(mp3));
     ASSERT_EQ(std::rename(QFile::encodeName(mp3).constData(),

@@ -493,8 +493,8 @@ TEST_F(MainWindowTest, StartUpCreatesEveryWindowAndKeepsTheSplash) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         ++samples;
-        const bool mainShown = Main->isVisible() ||
-                               (Main->windowHandle() && Main->windowHandle()->isVisible());
+        const bool mainShown =
+            Main->isVisible() || (Main->windowHandle() && Main->windowHandle()->isVisible());
         if (mainShown && splash && splash->isVisible())
             ++bothVisible;
     });

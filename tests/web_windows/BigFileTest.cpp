@@ -156,8 +156,8 @@ TEST_F(BigFileTest, ALongTalkImportsPublishesAndCopiesWhileTheWindowAnswers) {
     EXPECT_EQ(Responder.Messages[0].Text,
               "Files were copied would you like to open \"where they saved\" now?");
     EXPECT_TRUE(SameBytes(GenDir() + "Long_talk.mp3", folder.filePath("Long_talk.mp3")));
-    for (const char* name : {"Long_talk.swf", "Long_talk.htm", "Long_talk.txt",
-                             "Long_talk_email.htm"})
+    for (const char* name :
+         {"Long_talk.swf", "Long_talk.htm", "Long_talk.txt", "Long_talk_email.htm"})
         EXPECT_TRUE(SameBytes(GenDir() + name, folder.filePath(name))) << name;
 }
 
