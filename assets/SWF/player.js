@@ -7,6 +7,7 @@
   var audio = document.getElementById("vmAudio");
   var link = document.getElementById("vmLink");
   var bar = document.getElementById("vmBar");
+  var progress = document.getElementById("vmProgress");
   var buttons = {};
   var opts = { autostart: false, powered: false, playbtn: true, pausebtn: true, stopbtn: true, affiliate: "" };
   var all = box.querySelectorAll("button[data-act]");
@@ -32,10 +33,18 @@
   function rewind() {
     audio.pause();
     try { audio.currentTime = 0; } catch (e) { /* nothing loaded yet */ }
-    bar.style.width = "0";
+    shows(0);
+    state();
   }
+  function shows(percent) {
+    bar.style.width = percent + "%";
+    progress.setAttribute("aria-valuenow", String(Math.round(percent)));
+  }
+  // a screen reader hears which of the two holds: playing, or paused part-way
   function state() {
     box.className = box.className.replace(/ ?vm-playing/g, "") + (audio.paused ? "" : " vm-playing");
+    buttons.play.setAttribute("aria-pressed", String(!audio.paused));
+    buttons.pause.setAttribute("aria-pressed", String(audio.paused && audio.currentTime > 0));
   }
   audio.addEventListener("play", state);
   audio.addEventListener("pause", state);
@@ -45,7 +54,7 @@
     if (opts.powered) link.hidden = false;
   });
   audio.addEventListener("timeupdate", function () {
-    if (audio.duration > 0) bar.style.width = (100 * audio.currentTime / audio.duration) + "%";
+    if (audio.duration > 0) shows(100 * audio.currentTime / audio.duration);
   });
 
   function parse(text) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -135,6 +136,19 @@ void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Form
 
 void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Format& format,
                   const TMp3Progress& progress, TMp3Encoder& encoder) {
+    ConvertToMp3(wavName, mp3Name, format, progress, nullptr, {}, encoder);
+}
+
+void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Format& format,
+                  const TMp3Progress& progress, const TPolishSettings* polish,
+                  const TPolishDone& polished) {
+    TBladeMp3Encoder encoder;
+    ConvertToMp3(wavName, mp3Name, format, progress, polish, polished, encoder);
+}
+
+void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Format& format,
+                  const TMp3Progress& progress, const TPolishSettings* polish,
+                  const TPolishDone& polished, TMp3Encoder& encoder) {
     QFile wav(wavName);
     if (!wav.open(QIODevice::ReadOnly))
         fail("Read Error");
@@ -142,6 +156,28 @@ void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Form
     // Shorter than the header is not a recording; converting it would report
     // an empty success.
     if (fileSize < WavDataOffset || !wav.seek(WavDataOffset))
+        fail("Read Error");
+
+    // Polishing reads the take before anything is encoded; that first stage
+    // fills the start of the progress bar.
+    TPolishPlan plan;
+    const bool polishing = polish != nullptr;
+    if (polishing) {
+        auto tick = [&progress](double fraction) {
+            if (progress.SetProgress)
+                progress.SetProgress(int(std::lround(fraction * PolishProgressShare)));
+            if (progress.ProcessEvents)
+                progress.ProcessEvents();
+        };
+        if (!plan.AnalyseTake(wav, WavDataOffset, format.SampleRate, format.Channels, *polish,
+                              tick))
+            fail("Read Error");
+        if (polished)
+            polished(plan.Report());
+    }
+    const qint64 begin = polishing ? plan.BeginByte() : WavDataOffset;
+    const qint64 end = polishing ? plan.EndByte() : fileSize;
+    if (!wav.seek(begin))
         fail("Read Error");
 
     // Unbuffered, so that every append reports what really reached the file.
@@ -165,11 +201,14 @@ void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Form
         std::vector<std::uint8_t> output(outSize);
         const qint64 fullChunk = qint64(chunkSamples) * 2;
 
-        qint64 position = WavDataOffset;
+        qint64 position = begin;
         std::uint64_t chunks = 0;
-        while (position < fileSize) {
-            const qint64 bytes = position + fullChunk >= fileSize ? fileSize - position : fullChunk;
-            if (wav.read(reinterpret_cast<char*>(input.data()), bytes) != bytes)
+        while (position < end) {
+            const qint64 bytes = position + fullChunk >= end ? end - position : fullChunk;
+            const bool read = polishing && !plan.Unchanged()
+                                  ? plan.Read(wav, position, input.data(), bytes)
+                                  : wav.read(reinterpret_cast<char*>(input.data()), bytes) == bytes;
+            if (!read)
                 fail("Read Error");
 
             std::uint32_t encoded = 0;
@@ -183,7 +222,11 @@ void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Form
             position += bytes;
             if (++chunks % ProgressEveryChunks == 0) {
                 if (progress.SetProgress)
-                    progress.SetProgress(Mp3ProgressPercent(position, fileSize));
+                    progress.SetProgress(
+                        polishing ? PolishProgressShare +
+                                        Mp3ProgressPercent(position - begin, end - begin) *
+                                            (100 - PolishProgressShare) / 100
+                                  : Mp3ProgressPercent(position, fileSize));
                 if (progress.ProcessEvents)
                     progress.ProcessEvents();
             }

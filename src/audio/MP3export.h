@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/BladeMP3Enc.h"
+#include "audio/SoundPolish.h"
 
 #include <QString>
 
@@ -70,6 +71,8 @@ struct TMp3Progress {
 inline constexpr qint64 WavDataOffset = 46;
 // Progress is reported after every this many chunks.
 inline constexpr int ProgressEveryChunks = 64;
+// Of a polished conversion's progress bar, the part the analysis fills.
+inline constexpr int PolishProgressShare = 10;
 
 // The configuration record the conversion hands to beInitStream.
 BE_CONFIG MakeEncoderConfig(const TMp3Format& format);
@@ -83,3 +86,15 @@ void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Form
                   const TMp3Progress& progress);
 void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Format& format,
                   const TMp3Progress& progress, TMp3Encoder& encoder);
+// Told what polishing did, once the take has been analysed and before any
+// of it is encoded.
+using TPolishDone = std::function<void(const TPolishReport&)>;
+
+// The same, polishing the take on the way when `polish` is given (see
+// SoundPolish.h). A take without speech is converted exactly as recorded.
+void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Format& format,
+                  const TMp3Progress& progress, const TPolishSettings* polish,
+                  const TPolishDone& polished);
+void ConvertToMp3(const QString& wavName, const QString& mp3Name, const TMp3Format& format,
+                  const TMp3Progress& progress, const TPolishSettings* polish,
+                  const TPolishDone& polished, TMp3Encoder& encoder);

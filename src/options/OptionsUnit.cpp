@@ -311,6 +311,14 @@ QWidget* TOptionsForm::BuildFtpPage() {
     TlsCheck = new QCheckBox(page);
     TlsCheck->setObjectName(QStringLiteral("TlsCheck"));
     grid->addWidget(TlsCheck, 6, 2, 1, 2);
+    SftpCheck = new QCheckBox(page);
+    SftpCheck->setObjectName(QStringLiteral("SftpCheck"));
+    grid->addWidget(SftpCheck, 7, 2, 1, 2);
+    // FTP's own choices mean nothing over SSH
+    connect(SftpCheck, &QCheckBox::toggled, this, [this](bool sftp) {
+        PassiveCheck->setEnabled(!sftp);
+        TlsCheck->setEnabled(!sftp);
+    });
     grid->setColumnStretch(2, 1);
     v->addLayout(grid);
     AddPageFooter(page, v, FtpPage);
@@ -386,6 +394,8 @@ void TOptionsForm::LoadTexts() {
     PassiveCheck->setToolTip(DisplayText(text("PassiveCheckHint")));
     TlsCheck->setText(text("TlsCheck"));
     TlsCheck->setToolTip(DisplayText(text("TlsCheckHint")));
+    SftpCheck->setText(text("SftpCheck"));
+    SftpCheck->setToolTip(DisplayText(text("SftpCheckHint")));
     imgHelp9->setToolTip(DisplayText(text("MP3FilesimgHelpHint")));
     imgHelp10->setToolTip(DisplayText(text("GenFilesimgHelpHint")));
     // The second paragraph of this hint lives with the main window's texts.
@@ -461,7 +471,8 @@ void TOptionsForm::reject() {
 // account value is added here and in the two functions below.
 namespace {
 TFtpAccount MainAccount(const WizardState& s) {
-    return {s.FtpHost, s.FtpUser, s.FtpPass, s.FtpFolder, s.FtpUrl, s.FtpPassive, s.FtpTls};
+    return {s.FtpHost, s.FtpUser,    s.FtpPass, s.FtpFolder,
+            s.FtpUrl,  s.FtpPassive, s.FtpTls,  s.FtpSftp};
 }
 
 void SetMainAccount(WizardState& s, const TFtpAccount& a) {
@@ -472,6 +483,7 @@ void SetMainAccount(WizardState& s, const TFtpAccount& a) {
     s.FtpUrl = a.Url;
     s.FtpPassive = a.Passive;
     s.FtpTls = a.Tls;
+    s.FtpSftp = a.Sftp;
 }
 
 // Through the upload page's boxes, so that their change handlers run.
@@ -658,7 +670,7 @@ void TOptionsForm::ShowError(const QString& text) {
 TFtpAccount TOptionsForm::FtpPageAccount() const {
     return {FTPEdit->text(),    UserEdit->text(), PassEdit->text(),
             FolderEdit->text(), URLEdit->text(),  PassiveCheck->isChecked(),
-            TlsCheck->isChecked()};
+            TlsCheck->isChecked(), SftpCheck->isChecked()};
 }
 
 void TOptionsForm::SetFtpPageAccount(const TFtpAccount& a) {
@@ -669,6 +681,7 @@ void TOptionsForm::SetFtpPageAccount(const TFtpAccount& a) {
     URLEdit->setText(a.Url);
     PassiveCheck->setChecked(a.Passive);
     TlsCheck->setChecked(a.Tls);
+    SftpCheck->setChecked(a.Sftp);
 }
 
 void TOptionsForm::OKBtn1Click() {

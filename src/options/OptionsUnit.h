@@ -146,6 +146,7 @@ class TOptionsForm : public QDialog {
     QLineEdit* FolderEdit = nullptr;
     QCheckBox* PassiveCheck = nullptr; // data connections opened by us
     QCheckBox* TlsCheck = nullptr;     // explicit FTP over TLS
+    QCheckBox* SftpCheck = nullptr;    // SFTP over SSH instead of FTP
     QLabel* imgHelp7 = nullptr;
     QLabel* Label8 = nullptr; // URL to this folder
     QLabel* HTTPLabel = nullptr;

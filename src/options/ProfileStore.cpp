@@ -17,6 +17,7 @@ TFtpAccount ReadFtpAccount(const TSettingsStore& store, const QString& key) {
     a.Url = store.ReadString(key, QStringLiteral("URL"), {});
     a.Passive = store.ReadBool(key, QStringLiteral("Passive"), false);
     a.Tls = store.ReadBool(key, QStringLiteral("TLS"), false);
+    a.Sftp = store.ReadBool(key, QStringLiteral("SFTP"), false);
     return a;
 }
 
@@ -28,6 +29,7 @@ bool WriteFtpAccount(TSettingsStore& store, const QString& key, const TFtpAccoun
     ok = store.WriteString(key, QStringLiteral("URL"), a.Url) && ok;
     ok = store.WriteBool(key, QStringLiteral("Passive"), a.Passive) && ok;
     ok = store.WriteBool(key, QStringLiteral("TLS"), a.Tls) && ok;
+    ok = store.WriteBool(key, QStringLiteral("SFTP"), a.Sftp) && ok;
     return ok;
 }
 } // namespace

@@ -15,6 +15,7 @@ struct TFtpAccount {
     QString Host, User, Pass, Folder, Url;
     bool Passive = false; // a profile saved before these existed reads them as off
     bool Tls = false;
+    bool Sftp = false;
     bool operator==(const TFtpAccount&) const = default;
 };
 

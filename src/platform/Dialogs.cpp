@@ -58,11 +58,24 @@ QString MessageKindCaption(TMsgDlgType kind) {
     return g_title;
 }
 
-int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y) {
-    if (g_responder)
-        return g_responder->Message({text, kind, buttons, x, y});
+namespace {
+// A window kept above all others keeps the boxes it owns above itself only
+// when they carry the same hint; the window system places owned windows
+// above their owner.
+void StayWithOwner(QWidget* box, const QWidget* owner) {
+    if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+} // namespace
 
-    QMessageBox box;
+int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y,
+                  QWidget* owner) {
+    QWidget* window = owner ? owner->window() : nullptr;
+    if (g_responder)
+        return g_responder->Message({text, kind, buttons, x, y, window});
+
+    QMessageBox box(window);
+    StayWithOwner(&box, window);
     box.setWindowTitle(MessageKindCaption(kind));
     // The boxes carry texts with bare carriage returns as line breaks.
     QString shown = text;
@@ -132,16 +145,32 @@ QPoint StandardMessagePos(const QWidget* window, int offset) {
     return StandardMessagePos(window->frameGeometry(), offset);
 }
 
-int ShowAlertModal(QDialog* dialog) {
+int ShowAlertModal(QDialog* dialog, QWidget* owner) {
+    // Lent to the owner's window while shown; it goes back to its own window
+    // afterwards, where it lives.
+    QWidget* home = dialog->parentWidget();
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    QWidget* window = owner ? owner->window() : nullptr;
+    const bool lend = window && window != home;
+    if (lend) {
+        const QPoint at = dialog->pos();
+        dialog->setParent(window, flags);
+        StayWithOwner(dialog, window);
+        dialog->move(at);
+    }
+    int r;
     if (g_responder) {
         // Run the dialog's own show logic so responders see what a user sees.
         if (dialog->metaObject()->indexOfMethod("FormShow()") >= 0)
             QMetaObject::invokeMethod(dialog, "FormShow", Qt::DirectConnection);
-        const int r = g_responder->Alert(dialog);
+        r = g_responder->Alert(dialog);
         dialog->setResult(r);
-        return r;
+    } else {
+        r = dialog->exec();
     }
-    return dialog->exec();
+    if (lend)
+        dialog->setParent(home, flags);
+    return r;
 }
 
 void CentreOn(QWidget* dialog, const QWidget* owner) {

@@ -41,6 +41,7 @@ struct TMessageCall {
     TMsgDlgType Kind;
     TMsgDlgButtons Buttons;
     int X, Y;
+    const QWidget* Owner = nullptr; // the window the box belongs to
 };
 
 struct TOpenFilesCall {
@@ -82,7 +83,10 @@ QString MessageKindCaption(TMsgDlgType kind);
 
 // Shows the standard box with its top-left corner at (x, y); a negative
 // coordinate keeps the box's own default, both negative centre it on the screen.
-int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y);
+// A box with an owner belongs to the owner's window and stays above it, also
+// above a window that stays on top of others.
+int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y,
+                  QWidget* owner = nullptr);
 
 // The top-left corner MessageDlgPos gives a box of `size`: centred in `area`,
 // then each coordinate that is not negative applied.
@@ -94,8 +98,10 @@ QPoint StandardMessagePos(const QRect& frame, int offset);
 // The same for a live window (its frame geometry on the screen).
 QPoint StandardMessagePos(const QWidget* window, int offset);
 
-// Shows an alert dialog modally (through the responder in tests).
-int ShowAlertModal(QDialog* dialog);
+// Shows an alert dialog modally (through the responder in tests). With an
+// owner, the dialog belongs to the owner's window while it is shown, so it
+// stays above that window.
+int ShowAlertModal(QDialog* dialog, QWidget* owner = nullptr);
 
 // Centres a dialog over its owner window before it is shown.
 void CentreOn(QWidget* dialog, const QWidget* owner);

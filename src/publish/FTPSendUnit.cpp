@@ -7,7 +7,6 @@
 #include "shell/Texts.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLineEdit>
 
 #include <QFrame>
@@ -185,10 +184,8 @@ TMainForm1* TFTPSendForm::MainForm() const {
 
 void TFTPSendForm::SendAllFiles() {
     if (Session.Running()) {
-        // One session at a time: bring the running one back to sight, once
-        // it is past its pre-step.
-        if (Session.CurrentPhase() != TFtpSession::Phase::Preparing)
-            SessionStarting();
+        // One session at a time: bring the running one back to sight.
+        SessionStarting();
         return;
     }
     Session.SendAllFiles();
@@ -220,22 +217,27 @@ bool TFTPSendForm::UsePassiveMode() {
     return MainForm() && MainForm()->State.FtpPassive;
 }
 
+bool TFTPSendForm::UseSftp() {
+    return MainForm() && MainForm()->State.OwnServerMode && MainForm()->State.FtpSftp;
+}
+
+bool TFTPSendForm::TrustHostKey(const QString& server, const QString& type,
+                                const QString& fingerprint) {
+    const QPoint p = StandardMessagePos(this, 240);
+    return MessageDlgPos(Messages.HostKeyQuestionDlg.arg(server, type, fingerprint),
+                         TMsgDlgType::mtConfirmation, mbYes | mbNo, p.x(), p.y(), this) == mrYes;
+}
+
 bool TFTPSendForm::UseTls() {
     // The box belongs to the own server's account; the hosting service's
     // server is not the user's to configure.
-    return MainForm() && MainForm()->State.OwnServerMode && MainForm()->State.FtpTls;
+    return MainForm() && MainForm()->State.OwnServerMode && MainForm()->State.FtpTls &&
+           !MainForm()->State.FtpSftp;
 }
 
 void TFTPSendForm::PlaceWindow() {
     if (MainForm())
         CentreOn(this, MainForm());
-}
-
-void TFTPSendForm::PreStepStarting() {
-    // The pre-step lets events run; a second Upload must not start another
-    // session meanwhile.
-    if (TMainForm1* main = MainForm())
-        main->UploadBtn->setEnabled(false);
 }
 
 void TFTPSendForm::ResetDisplay() {
@@ -283,13 +285,9 @@ void TFTPSendForm::ShowProgress(qint64 sent, const QString& text) {
     ProgressBar->setValue(int(std::min<qint64>(sent >> ProgressShift, ProgressBar->maximum())));
 }
 
-void TFTPSendForm::PumpEvents() {
-    QCoreApplication::processEvents();
-}
-
 void TFTPSendForm::ShowError(int, const TFtpErrorMessage& message) {
     const QPoint p = StandardMessagePos(this, message.Offset);
-    MessageDlgPos(message.Text, TMsgDlgType::mtError, mbOK, p.x(), p.y());
+    MessageDlgPos(message.Text, TMsgDlgType::mtError, mbOK, p.x(), p.y(), this);
 }
 
 void TFTPSendForm::ShowCompleted() {
@@ -300,7 +298,7 @@ void TFTPSendForm::ShowCompleted() {
     TMainForm1* main = MainForm();
     if (main && main->Peers.MessageForm)
         ShowAlert(main->Peers.MessageForm, main->State.AlertUploadComplete,
-                  Messages.UploadedClickNextDlg, main);
+                  Messages.UploadedClickNextDlg, this, main);
 }
 
 void TFTPSendForm::CloseWindow() {

@@ -69,8 +69,10 @@ class TFTPSendForm : public QWidget, private TFtpSessionView {
     QString GetFtpFolder() override;
     bool UsePassiveMode() override;
     bool UseTls() override;
+    bool UseSftp() override;
+    bool TrustHostKey(const QString& server, const QString& type,
+                      const QString& fingerprint) override;
     void PlaceWindow() override;
-    void PreStepStarting() override;
     void ResetDisplay() override;
     void SessionStarting() override;
     void SetStatus(const QString& text) override;
@@ -78,7 +80,6 @@ class TFTPSendForm : public QWidget, private TFtpSessionView {
     void ShowServerMessage(const QString& line) override;
     void StartFileProgress(qint64 size) override;
     void ShowProgress(qint64 sent, const QString& text) override;
-    void PumpEvents() override;
     void ShowError(int code, const TFtpErrorMessage& message) override;
     void ShowCompleted() override;
     void CloseWindow() override;

@@ -1,6 +1,5 @@
 #include "publish/FtpClient.h"
 
-#include <QEventLoop>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -69,7 +68,7 @@ class TGracefulClose : public QObject {
 #endif
 } // namespace
 
-TFtpClient::TFtpClient(QObject* parent) : QObject(parent) {
+TFtpClient::TFtpClient(QObject* parent) : TTransferClient(parent) {
     Control = new QSslSocket(this);
     connect(Control, &QSslSocket::encrypted, this, &TFtpClient::ControlEncrypted);
     connect(Control, &QSslSocket::sslErrors, this,
@@ -125,10 +124,7 @@ void TFtpClient::PostDone(TFtpRequest kind, int error) {
         [this, generation, kind, error] {
             if (generation != Generation)
                 return;
-            if (InSync)
-                SyncContinue(error);
-            else
-                emit RequestDone(kind, error);
+            emit RequestDone(kind, error);
         },
         Qt::QueuedConnection);
 }
@@ -270,6 +266,22 @@ void TFtpClient::StartCwd(const QString& dir) {
     State = Step::Cwd;
 }
 
+bool TFtpClient::MkdAsync() {
+    if (!Begin(TFtpRequest::MakeFolder))
+        return false;
+    if (!Connected()) {
+        Finish(WsaError::NotConn);
+        return true;
+    }
+    if (!SafeArgument(HostDirName)) {
+        Finish(501);
+        return true;
+    }
+    SendCommand("MKD " + HostDirName.toUtf8());
+    State = Step::Mkd;
+    return true;
+}
+
 bool TFtpClient::TypeBinaryAsync() {
     if (!Begin(TFtpRequest::Binary))
         return false;
@@ -311,12 +323,30 @@ bool TFtpClient::PutAsync() {
 
     // The server connects back to the address it reaches us at; a local
     // server is told the loopback address.
-    QHostAddress local = Control->peerAddress().isLoopback() ? QHostAddress(QHostAddress::LocalHost)
-                                                             : Control->localAddress();
-    bool ipv4 = false;
-    const quint32 a = local.toIPv4Address(&ipv4);
+    const QHostAddress peer = Control->peerAddress();
+    bool peerIpv4 = false;
+    peer.toIPv4Address(&peerIpv4);
     Listener = Tls ? new TSslListener(this) : new QTcpServer(this);
     connect(Listener, &QTcpServer::newConnection, this, &TFtpClient::DataArrived);
+    if (!peerIpv4) {
+        // PORT only speaks IPv4; over IPv6 the extended command says where
+        QHostAddress local = peer.isLoopback() ? QHostAddress(QHostAddress::LocalHostIPv6)
+                                               : Control->localAddress();
+        if (!Listener->listen(local, 0)) {
+            CloseData();
+            Finish(500);
+            return true;
+        }
+        local.setScopeId(QString());
+        SendCommand("EPRT |2|" + local.toString().toLatin1() + '|' +
+                    QByteArray::number(Listener->serverPort()) + '|');
+        State = Step::Port;
+        return true;
+    }
+    QHostAddress local =
+        peer.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : Control->localAddress();
+    bool ipv4 = false;
+    const quint32 a = local.toIPv4Address(&ipv4);
     if (!ipv4 || !Listener->listen(QHostAddress(a), 0)) {
         CloseData();
         Finish(500);
@@ -631,20 +661,6 @@ void TFtpClient::PortReply(int code) {
     State = Step::Stor;
 }
 
-namespace {
-// Addresses a server behind address translation may announce for itself
-// that no one outside its network can reach.
-bool Unroutable(const QHostAddress& a) {
-    bool ipv4 = false;
-    const quint32 v = a.toIPv4Address(&ipv4);
-    if (!ipv4)
-        return false;
-    return (v >> 24) == 10 || (v >> 24) == 127 || (v >> 24) == 0 ||
-           (v & 0xFFF00000u) == 0xAC100000u || (v & 0xFFFF0000u) == 0xC0A80000u ||
-           (v & 0xFFFF0000u) == 0xA9FE0000u || (v & 0xFFC00000u) == 0x64400000u;
-}
-} // namespace
-
 void TFtpClient::EpsvReply(int code) {
     if (code < 200)
         return;
@@ -678,10 +694,10 @@ void TFtpClient::PasvReply(int code) {
             return Finish(500);
         }
     }
-    QHostAddress given((n[0] << 24) | (n[1] << 16) | (n[2] << 8) | n[3]);
-    if (Unroutable(given))
-        given = Control->peerAddress();
-    ConnectPassive(given, quint16(n[4] * 256 + n[5]));
+    // The data connection goes to the server we are talking to, whatever
+    // address the reply names: a private one behind the server's router is
+    // no use to us, and another public one would make us a tool of a bounce.
+    ConnectPassive(Control->peerAddress(), quint16(n[4] * 256 + n[5]));
 }
 
 void TFtpClient::ConnectPassive(const QHostAddress& address, quint16 port) {
@@ -892,59 +908,4 @@ void TFtpClient::CloseData() {
         Listener = nullptr;
     }
     File.close();
-}
-
-// --- synchronous make-folder sequence ------------------------------------------
-
-bool TFtpClient::MkdSync(const QString& folder) {
-    if (Busy() || InSync)
-        return false;
-    InSync = true;
-    SyncFolder = folder;
-    SyncStage = 0;
-    SyncMkdOk = false;
-    QEventLoop loop;
-    SyncLoop = &loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(SyncTimeoutMs);
-    OpenAsync();
-    loop.exec();
-    SyncLoop = nullptr;
-    InSync = false;
-    return SyncMkdOk;
-}
-
-void TFtpClient::SyncContinue(int error) {
-    const int stage = SyncStage++;
-    const auto end = [this] {
-        if (SyncLoop)
-            SyncLoop->quit();
-    };
-    switch (stage) {
-    case 0: // logged in
-        if (error != 0)
-            return end();
-        Begin(TFtpRequest::MakeFolder);
-        StartCwd(QStringLiteral("/"));
-        return;
-    case 1: // in the root
-        if (error != 0)
-            return end();
-        Begin(TFtpRequest::MakeFolder);
-        if (!SafeArgument(SyncFolder))
-            return Finish(501);
-        SendCommand("MKD " + SyncFolder.toUtf8());
-        State = Step::Mkd;
-        return;
-    case 2: // folder made, or not
-        SyncMkdOk = error == 0;
-        if (!Connected())
-            return end();
-        QuitAsync();
-        return;
-    default:
-        end();
-    }
 }

@@ -9,6 +9,7 @@
 // per exchange, one handler per reply.
 
 #include "publish/FtpReply.h"
+#include "publish/TransferClient.h"
 
 #include <QAbstractSocket>
 #include <QFile>
@@ -20,24 +21,10 @@
 #include <QSslError>
 #include <QString>
 
-class QEventLoop;
 class QTcpServer;
 class QSslSocket;
 class QTcpSocket;
 class QTimer;
-
-enum class TFtpRequest { None, Connect, ChangeFolder, Binary, Store, Quit, MakeFolder };
-
-// Windows Sockets numbers the session's messages know.
-namespace WsaError {
-constexpr int NoData = 11004;   // the name has no address
-constexpr int TryAgain = 11002; // lookup failed for another reason
-constexpr int ConnRefused = 10061;
-constexpr int HostUnreach = 10065;
-constexpr int ConnAborted = 10053;
-constexpr int TimedOut = 10060;
-constexpr int NotConn = 10057;
-} // namespace WsaError
 
 // Failures of a secure connection, in our own range.
 namespace TlsError {
@@ -48,21 +35,13 @@ constexpr int NotTrusted = 20004;      // no trusted authority vouches for it
 constexpr int HandshakeFailed = 20005; // any other failure of the handshake
 } // namespace TlsError
 
-class TFtpClient : public QObject {
+class TFtpClient : public TTransferClient {
     Q_OBJECT
   public:
     explicit TFtpClient(QObject* parent = nullptr);
     ~TFtpClient() override;
 
-    // what a request uses
-    QString HostName;
-    quint16 Port = 21;
-    QString UserName;
-    QString Password;
     QString Account; // sent only when the server asks for one (332)
-    QString HostDirName;
-    QString LocalFileName;
-    QString HostFileName;
     // Passive mode: the client opens each data connection (EPSV, or PASV
     // when the server refuses EPSV) instead of announcing one with PORT.
     bool Passive = false;
@@ -73,40 +52,30 @@ class TFtpClient : public QObject {
     bool Tls = false;
     QList<QSslCertificate> ExtraAuthorities;
 
-    int SyncTimeoutMs = 20000; // limit of the synchronous make-folder sequence
     int DataTimeoutMs = 30000; // wait for the server's data connection after its 150
     int QuitTimeoutMs = 5000;  // QuitAndClose waits this long for the goodbye
     qint64 BlockSize = 1024 * 1024;
 
     // Asynchronous requests; false (and no notification) while another runs.
-    bool OpenAsync(); // connect, greeting, USER/PASS/ACCT
-    bool CwdAsync();
-    bool TypeBinaryAsync();
-    bool PutAsync(); // PORT, STOR, the file's bytes
-    bool QuitAsync();
-
-    // Connect, log in, "CWD /", "MKD folder", "QUIT", waiting at most
-    // SyncTimeoutMs while the event loop runs. Sends no notification.
-    // True when MKD succeeded.
-    bool MkdSync(const QString& folder);
+    bool OpenAsync() override; // connect, greeting, USER/PASS/ACCT
+    bool CwdAsync() override;
+    bool MkdAsync() override; // "MKD " + HostDirName
+    bool TypeBinaryAsync() override;
+    bool PutAsync() override; // PORT, STOR, the file's bytes
+    bool QuitAsync() override;
 
     // Drops the current request without a notification, sends QUIT when the
     // control connection is up and closes everything on the answer, on the
     // server's close or after QuitTimeoutMs.
-    void QuitAndClose();
+    void QuitAndClose() override;
     // Closes every connection at once, without a command or a notification.
-    void Abort();
+    void Abort() override;
 
-    bool Connected() const;
-    bool Busy() const { return Request != TFtpRequest::None; }
+    bool Connected() const override;
+    bool Busy() const override { return Request != TFtpRequest::None; }
     // for checks that nothing is left open
-    int OpenConnections() const;
-    bool FileOpen() const { return File.isOpen(); }
-
-  signals:
-    void RequestDone(TFtpRequest kind, int error); // always queued
-    void Display(const QString& line);             // "> command" or "< reply line"
-    void Progress(qint64 bytesSent);               // per block of a store
+    int OpenConnections() const override;
+    bool FileOpen() const override { return File.isOpen(); }
 
   private:
     enum class Step {
@@ -185,9 +154,6 @@ class TFtpClient : public QObject {
     void CloseData();
     void ReleaseKeptDescriptor();
 
-    // the make-folder sequence drives itself through these
-    void SyncContinue(int error);
-
     TFtpRequest Request = TFtpRequest::None;
     Step State = Step::Idle;
     QSslSocket* Control = nullptr;
@@ -212,11 +178,4 @@ class TFtpClient : public QObject {
     bool InClose = false;
     quint64 Generation = 0; // bumped when requests are dropped
     TFtpReplyParser Parser;
-
-    // synchronous make-folder sequence
-    bool InSync = false;
-    QString SyncFolder;
-    int SyncStage = 0;
-    bool SyncMkdOk = false;
-    QEventLoop* SyncLoop = nullptr;
 };

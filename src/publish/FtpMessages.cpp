@@ -1,6 +1,7 @@
 #include "publish/FtpMessages.h"
 
 #include "publish/FtpClient.h"
+#include "publish/SftpClient.h"
 #include "shell/TextCatalogue.h"
 
 namespace {
@@ -34,12 +35,25 @@ void TFTPSendMessages::Load(const TTextCatalogue& cat) {
     ErrorCertHostDlg = text("ErrorCertHostDlg");
     ErrorCertUntrustedDlg = text("ErrorCertUntrustedDlg");
     ErrorTlsDlg = text("ErrorTlsDlg");
+    ErrorHostKeyChangedDlg = text("ErrorHostKeyChangedDlg");
+    ErrorHostKeyUnknownDlg = text("ErrorHostKeyUnknownDlg");
+    ErrorSshAlgorithmsDlg = text("ErrorSshAlgorithmsDlg");
+    ErrorSshClosedDlg = text("ErrorSshClosedDlg");
+    ErrorSshDlg = text("ErrorSshDlg");
+    ErrorNoSftpDlg = text("ErrorNoSftpDlg");
+    HostKeyQuestionDlg = text("HostKeyQuestionDlg");
     ProcessedLbl = pieces("ProcessedLbl", 2);
     UploadFilesDlg = text("UploadFilesDlg");
     UploadedClickNextDlg = text("UploadedClickNextDlg");
 }
 
-TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code) {
+TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code,
+                                 const QStringList& arguments) {
+    const auto with = [&arguments](QString text) {
+        for (const QString& a : arguments)
+            text = text.arg(a);
+        return text;
+    };
     const auto withCode = [code](const QStringList& p) {
         return p.value(0) + QString::number(code) + p.mid(1).join(QString());
     };
@@ -72,6 +86,18 @@ TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code) {
         return {m.ErrorCertUntrustedDlg, 240};
     case TlsError::HandshakeFailed:
         return {m.ErrorTlsDlg, 240};
+    case SshError::HostKeyChanged:
+        return {with(m.ErrorHostKeyChangedDlg), 240};
+    case SshError::HostKeyUnknown:
+        return {with(m.ErrorHostKeyUnknownDlg), 240};
+    case SshError::NoCommonAlgorithm:
+        return {m.ErrorSshAlgorithmsDlg, 240};
+    case SshError::ServerClosed:
+        return {m.ErrorSshClosedDlg, 240};
+    case SshError::Failed:
+        return {with(m.ErrorSshDlg), 240};
+    case SshError::NoSftp:
+        return {with(m.ErrorNoSftpDlg), 240};
     default:
         return {withCode(m.ErrorUploadDlg), 240};
     }

@@ -25,6 +25,13 @@ struct TFTPSendMessages {
     QString ErrorCertHostDlg;
     QString ErrorCertUntrustedDlg;
     QString ErrorTlsDlg;      // any other failure of the secure connection
+    QString ErrorHostKeyChangedDlg; // %1 server, %2 recorded, %3 offered, %4 file
+    QString ErrorHostKeyUnknownDlg; // %1 server, %2 key type, %3 fingerprint
+    QString ErrorSshAlgorithmsDlg;
+    QString ErrorSshClosedDlg;
+    QString ErrorSshDlg;       // %1 the SSH library's words
+    QString ErrorNoSftpDlg;    // %1 the SSH library's words
+    QString HostKeyQuestionDlg; // %1 server, %2 key type, %3 fingerprint
     QStringList ProcessedLbl; // 0..1, around the sent count
     QString UploadFilesDlg;
     QString UploadedClickNextDlg;
@@ -37,4 +44,6 @@ struct TFtpErrorMessage {
     int Offset = 240; // how far left of the window's centre the box goes
 };
 
-TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code);
+// `arguments` fill the message's %1, %2, ... where it has them.
+TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code,
+                                 const QStringList& arguments = {});

@@ -1,78 +1,123 @@
 #include "publish/FtpSession.h"
 
+#include "publish/UploadRequest.h"
+
 #include <QFileInfo>
 
-bool SuppressRequestDone = false;
-
 TFtpSession::TFtpSession(TFtpSessionView& view, QObject* parent)
-    : QObject(parent), Client(this), View(view) {
-    connect(&Client, &TFtpClient::RequestDone, this, [this](TFtpRequest kind, int error) {
-        if (Attached)
-            SendAllRequestDone(kind, error);
-    });
-    connect(&Client, &TFtpClient::Display, this, &TFtpSession::FTP1Display);
-    connect(&Client, &TFtpClient::Progress, this, &TFtpSession::FTP1Progress);
+    : QObject(parent), Client(this), Sftp(this), View(view) {
+    for (TTransferClient* c : {static_cast<TTransferClient*>(&Client),
+                               static_cast<TTransferClient*>(&Sftp)}) {
+        // only the client of the running session drives it
+        connect(c, &TTransferClient::RequestDone, this, [this, c](TFtpRequest kind, int error) {
+            if (Attached && c == Transfer)
+                SendAllRequestDone(kind, error);
+        });
+        connect(c, &TTransferClient::Display, this, [this, c](const QString& line) {
+            if (c == Transfer)
+                FTP1Display(line);
+        });
+        connect(c, &TTransferClient::Progress, this, [this, c](qint64 sent) {
+            if (c == Transfer)
+                FTP1Progress(sent);
+        });
+    }
+    Sftp.TrustNewKey = [this](const QString& server, const QString& type, const QString& fp) {
+        return View.TrustHostKey(server, type, fp);
+    };
 }
 
 void TFtpSession::FTPInit() {
-    Client.HostName = View.GetFtpHost();
+    const bool sftp = View.UseSftp();
+    Transfer = sftp ? static_cast<TTransferClient*>(&Sftp) : &Client;
+    const quint16 port = sftp ? DefaultSftpPort : DefaultPort;
+    const TSiteName site = ParseSiteName(View.GetFtpHost(), port);
+    Transfer->HostName = site.Host;
+    Transfer->Port = site.Ok ? site.Port : port;
     RemoteFolder = QStringLiteral("/");
-    Client.UserName = View.GetFtpUser();
-    Client.Password = View.GetFtpPass();
+    Transfer->UserName = View.GetFtpUser();
+    Transfer->Password = View.GetFtpPass();
     Client.Passive = View.UsePassiveMode();
     Client.Tls = View.UseTls();
 
     const QString folder = View.GetFtpFolder();
-    if (!folder.isEmpty() && folder != QLatin1String("/")) {
-        // Makes the last level of the folder when it is missing; whatever
-        // happens is ignored, the change of folder below reports a folder
-        // that still does not exist.
-        SuppressRequestDone = true;
-        Client.MkdSync(folder);
-        Client.Abort();
-        SuppressRequestDone = false;
-    }
-    RemoteFolder = folder.isEmpty() ? QStringLiteral("/") : folder;
-    Client.HostDirName = RemoteFolder;
+    // The root needs no making; any other folder is made after the login,
+    // on the same connection, before the change into it.
+    Levels = folder.isEmpty() || folder == QLatin1String("/") ? QStringList()
+                                                              : FolderLevels(folder);
+    // An FTP account's root is its home; over SSH the home is where the
+    // login lands, and the root is the server's.
+    RemoteFolder = !folder.isEmpty() ? folder : sftp ? QStringLiteral(".") : QStringLiteral("/");
+    Transfer->HostDirName = RemoteFolder;
     View.ResetDisplay();
 }
 
+QStringList TFtpSession::FolderLevels(const QString& folder) {
+    const bool fromRoot = folder.startsWith(QLatin1Char('/'));
+    QStringList levels;
+    QString path = fromRoot ? QStringLiteral("/") : QString();
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        path += part;
+        levels << path;
+    }
+    return levels;
+}
+
 void TFtpSession::SendAllFiles() {
-    // Only one session at a time, also while the pre-step pumps events.
     if (Running())
         return;
-    Current = Phase::Preparing;
     UploadOk = false;
     View.PlaceWindow();
-    View.PreStepStarting();
     FTPInit();
     View.SessionStarting();
     Attached = true;
     Current = Phase::Connecting;
-    Client.OpenAsync();
+    Transfer->OpenAsync();
+}
+
+void TFtpSession::MakeNextLevel() {
+    if (Levels.isEmpty()) {
+        Current = Phase::ChangingFolder;
+        Transfer->HostDirName = RemoteFolder;
+        Transfer->CwdAsync();
+        return;
+    }
+    Current = Phase::MakingFolder;
+    Transfer->HostDirName = Levels.takeFirst();
+    Transfer->MkdAsync();
 }
 
 void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
     // The upload counts only once every file was stored and the session
     // ended well; a failure or Cancel on the way leaves it false.
     UploadOk = false;
-    if (SuppressRequestDone)
+    // A level that cannot be made (it exists, or is not ours) is no failure:
+    // the change into the folder says whether the folder is there.
+    if (kind == TFtpRequest::MakeFolder && error != 0 && Transfer->Connected())
+        error = 0;
+    if (error == SshError::HostKeyRejected) {
+        // the user would not trust the server: nothing was sent, nothing to say
+        Closing();
         return;
+    }
     if (error != 0) {
-        View.ShowError(error, FtpErrorMessage(Messages, error));
+        View.ShowError(error, FtpErrorMessage(Messages, error, Transfer->ErrorArguments));
         Closing();
         return;
     }
     switch (kind) {
     case TFtpRequest::Connect:
         View.SetStatus(Messages.UploadFilesDlg);
-        Current = Phase::ChangingFolder;
-        Client.HostDirName = RemoteFolder;
-        Client.CwdAsync();
+        MakeNextLevel();
+        break;
+    case TFtpRequest::MakeFolder:
+        MakeNextLevel();
         break;
     case TFtpRequest::ChangeFolder:
         Current = Phase::SettingBinary;
-        Client.TypeBinaryAsync();
+        Transfer->TypeBinaryAsync();
         break;
     case TFtpRequest::Binary:
         StartBatch();
@@ -88,9 +133,9 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
         View.CloseWindow();
         break;
     default:
-        if (Client.Connected()) {
+        if (Transfer->Connected()) {
             Current = Phase::Quitting;
-            Client.QuitAsync();
+            Transfer->QuitAsync();
         }
         break;
     }
@@ -101,7 +146,7 @@ void TFtpSession::Closing() {
     StoredAll = false;
     Attached = false;
     Current = Phase::Idle;
-    Client.QuitAndClose();
+    Transfer->QuitAndClose();
     View.CloseWindow();
 }
 
@@ -124,26 +169,26 @@ void TFtpSession::ProcessCopy() {
     }
     Current = Phase::Sending;
     const QString local = UploadFiles.at(FileIndex);
-    Client.LocalFileName = local;
+    Transfer->LocalFileName = local;
     // the name after the last separator, whichever kind the path uses
     const qsizetype cut =
         std::max(local.lastIndexOf(QLatin1Char('/')), local.lastIndexOf(QLatin1Char('\\')));
-    Client.HostFileName = local.mid(cut + 1);
+    Transfer->HostFileName = local.mid(cut + 1);
     ++FileIndex;
     PutTheFile();
 }
 
 void TFtpSession::PutTheFile() {
-    const QFileInfo info(Client.LocalFileName);
+    const QFileInfo info(Transfer->LocalFileName);
     FileSize = info.exists() ? info.size() : 0;
     View.StartFileProgress(FileSize);
-    Client.PutAsync();
+    Transfer->PutAsync();
 }
 
 void TFtpSession::EndBatch() {
     StoredAll = true;
     Current = Phase::Quitting;
-    Client.QuitAsync();
+    Transfer->QuitAsync();
 }
 
 void TFtpSession::FTP1Progress(qint64 sent) {
@@ -158,5 +203,4 @@ void TFtpSession::FTP1Display(const QString& line) {
         View.AddLogLine(line);
     if (line.startsWith(QLatin1String("< 4")) || line.startsWith(QLatin1String("< 5")))
         View.ShowServerMessage(line);
-    View.PumpEvents();
 }

@@ -1,18 +1,17 @@
 #pragma once
-// One upload session: the optional folder pre-step, log in, change into the
-// folder, binary type, one store per file, QUIT; failures turn into advice
-// messages and end the session. The upload window and the ftpsend tool both
-// drive it and show what it reports through TFtpSessionView.
+// One upload session: log in, make the folder level by level where the
+// upload goes (failures ignored), change into it, binary type, one store per
+// file, QUIT; each step is a queued completion of the one connection, and
+// failures turn into advice messages and end the session. The upload window
+// and the ftpsend tool both drive it and show what it reports through
+// TFtpSessionView.
 
 #include "publish/FtpClient.h"
+#include "publish/SftpClient.h"
 #include "publish/FtpMessages.h"
 
 #include <QObject>
 #include <QStringList>
-
-// True only while the folder pre-step runs; completions that arrive meanwhile
-// must not drive a session.
-extern bool SuppressRequestDone;
 
 class TFtpSessionView {
   public:
@@ -24,9 +23,14 @@ class TFtpSessionView {
     virtual QString GetFtpFolder() = 0;
     virtual bool UsePassiveMode() { return false; }
     virtual bool UseTls() { return false; }
+    virtual bool UseSftp() { return false; }
+    // A server not yet known over SSH: whether to trust (and record) its key.
+    virtual bool TrustHostKey(const QString& /*server*/, const QString& /*type*/,
+                              const QString& /*fingerprint*/) {
+        return false;
+    }
 
     virtual void PlaceWindow() {}     // before the session is prepared
-    virtual void PreStepStarting() {} // a second request must be refused from here
     virtual void ResetDisplay() {}    // empty log, progress 0, messages hidden
     virtual void SessionStarting() {} // the main window's buttons off, window shown
     virtual void SetStatus(const QString&) {}
@@ -34,7 +38,6 @@ class TFtpSessionView {
     virtual void ShowServerMessage(const QString&) {} // a 4xx/5xx reply in the log
     virtual void StartFileProgress(qint64 /*size*/) {}
     virtual void ShowProgress(qint64 /*sent*/, const QString& /*text*/) {}
-    virtual void PumpEvents() {}
     virtual void ShowError(int code, const TFtpErrorMessage& message) = 0;
     virtual void ShowCompleted() {} // Close caption, done text, sound, alert
     virtual void CloseWindow() = 0;
@@ -47,8 +50,8 @@ class TFtpSession : public QObject {
 
     enum class Phase {
         Idle,
-        Preparing,
         Connecting,
+        MakingFolder,
         ChangingFolder,
         SettingBinary,
         Sending,
@@ -56,11 +59,16 @@ class TFtpSession : public QObject {
     };
 
     QStringList UploadFiles;
+    quint16 DefaultPort = 21; // when the site name gives none
     int FileIndex = 0;
     qint64 FileSize = 0;
     bool UploadOk = false;
     TFTPSendMessages Messages;
     TFtpClient Client;
+    TSftpClient Sftp;
+    quint16 DefaultSftpPort = 22;
+    // the client of the current (or last) session
+    TTransferClient& Transfers() { return *Transfer; }
 
     void SendAllFiles();
     void FTPInit();
@@ -76,11 +84,17 @@ class TFtpSession : public QObject {
     Phase CurrentPhase() const { return Current; }
     bool Running() const { return Current != Phase::Idle; }
     QString RemoteFolder;
+    // "site/voice/2026" gives "site", "site/voice", "site/voice/2026": each
+    // level made from the login folder (or from the root for "/..."), in order.
+    static QStringList FolderLevels(const QString& folder);
 
   private:
+    void MakeNextLevel();
     void Closing();
     TFtpSessionView& View;
     bool Attached = false;  // the completion handler is attached
     bool StoredAll = false; // every file of the batch was stored
+    QStringList Levels;     // folder levels still to make
+    TTransferClient* Transfer = &Client;
     Phase Current = Phase::Idle;
 };

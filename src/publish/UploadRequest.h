@@ -16,3 +16,14 @@ struct TUploadAccount {
     QString Host, User, Pass, Folder;
 };
 TUploadAccount FtpAccountFor(bool ownServerMode, const TUploadAccountEdits& edits);
+
+// The FTP site name as typed: "host", "host:port" or "[IPv6 address]:port"
+// (an IPv6 address without brackets is a host of its own). Ok is false when a
+// port is given that is not a number from 1 to 65535; Port is `defaultPort`
+// when none is given.
+struct TSiteName {
+    QString Host;
+    quint16 Port = 0;
+    bool Ok = true;
+};
+TSiteName ParseSiteName(const QString& text, quint16 defaultPort);

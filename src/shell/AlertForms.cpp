@@ -212,13 +212,14 @@ void TAlertUploadForm::ContinueButtonClick() {
     done(mrOk);
 }
 
-int ShowAlert(TAlertFormBase* dialog, bool& flag, const QString& text, QWidget* owner) {
+int ShowAlert(TAlertFormBase* dialog, bool& flag, const QString& text, QWidget* owner,
+              QWidget* centreOn) {
     if (!flag)
         return mrOk;
     dialog->MessageLabel->setText(DisplayText(text));
     dialog->adjustSize();
-    CentreOn(dialog, owner);
-    const int result = ShowAlertModal(dialog);
+    CentreOn(dialog, centreOn ? centreOn : owner);
+    const int result = ShowAlertModal(dialog, owner);
     if (dialog->NotShowCheckBox->isChecked())
         flag = false;
     return result;
@@ -227,7 +228,7 @@ int ShowAlert(TAlertFormBase* dialog, bool& flag, const QString& text, QWidget* 
 bool ShowUploadReminder(TAlertUploadForm* dialog, bool& flag, const QString& text, QWidget* owner) {
     dialog->AlertUploadLabel->setText(DisplayText(text));
     CentreOn(dialog, owner);
-    ShowAlertModal(dialog);
+    ShowAlertModal(dialog, owner);
     if (dialog->RemindCheckBox->isChecked())
         flag = false;
     return dialog->ReminderChoice == 3;

@@ -86,7 +86,9 @@ class TAlertUploadForm : public QDialog {
 // The alert protocol: shows `dialog` with `text` only while `flag` is true,
 // centred on `owner`; a ticked check box turns the flag off whatever closed
 // the dialog. Returns the modal result, or mrOk when the alert is off.
-int ShowAlert(TAlertFormBase* dialog, bool& flag, const QString& text, QWidget* owner);
+// `centreOn`, when given, is where the dialog is placed instead of over its owner.
+int ShowAlert(TAlertFormBase* dialog, bool& flag, const QString& text, QWidget* owner,
+              QWidget* centreOn = nullptr);
 
 // The reminder protocol: true when the user chose to go on.
 bool ShowUploadReminder(TAlertUploadForm* dialog, bool& flag, const QString& text, QWidget* owner);

@@ -53,6 +53,17 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "This software only supports MP3 files due to their ability to stream quickly and small "
          "file size.",
          "TMainForm1"},
+        {"Strings", "Step1PolishCheck",
+         "Polish the sound (trim silence at the start and end, even out the loudness)",
+         "TMainForm1"},
+        {"Strings", "Step1PolishCheckHint",
+         "When ticked, each new recording starts just before your first word and ends just after "
+         "your last, and is made as loud as voices usually are on the web, without distortion.",
+         "TMainForm1"},
+        {"Strings", "MainPolishNoSpeechDlg",
+         "No speech was found in this recording, so it was kept whole and as loud as it was "
+         "recorded.",
+         "TMainForm1"},
         {"Strings", "Step2ChoosePlCntrlLbl", "Choose a player control", "TMainForm1"},
         {"Strings", "Step2SelFlashStngLbl",
          "Select your flash settings. Click \"Next\" to continue.", "TMainForm1"},
@@ -96,6 +107,19 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "See how your sound file will look and sound prior to uploading the files.\r\n\r\nIf your "
          "not satisfied, click  the back button and re-do it.",
          "TMainForm1"},
+        {"Strings", "Step3TranscriptLbl", "Transcript (what the message says)", "TMainForm1"},
+        {"Strings", "Step3TranscriptHint",
+         "Type what your message says, for visitors who cannot hear it. It is published with "
+         "the page and shown under the player on the e-mail page. Leave it empty to publish none.",
+         "TMainForm1"},
+        // the published pages' language and the names a screen reader reads in them
+        {"Strings", "WebPageLanguage", "en", "TMainForm1"},
+        {"Strings", "WebPlayerLbl", "Voice message", "TMainForm1"},
+        {"Strings", "WebPlayBtn", "Play", "TMainForm1"},
+        {"Strings", "WebPauseBtn", "Pause", "TMainForm1"},
+        {"Strings", "WebStopBtn", "Stop", "TMainForm1"},
+        {"Strings", "WebProgressLbl", "Progress", "TMainForm1"},
+        {"Strings", "WebTranscriptLbl", "Transcript", "TMainForm1"},
         {"Strings", "Step4UploadLbl", "Upload Files", "TMainForm1"},
         {"Strings", "Step4Step4Lbl", "Step 4 of 5", "TMainForm1"},
         {"Strings", "Step4FTPOptionsBtn", "FTP Options", "TMainForm1"},
@@ -260,6 +284,12 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "per file name. Please choose a shorter name.",
          "TMainForm1"},
         {"Strings", "MainImportNameDlg", "%1 cannot be imported.", "TMainForm1"},
+        {"Strings", "MainFormBadPortDlg",
+         "The FTP site name \"%1\" has a port that is not a number from 1 to 65535. Write "
+         "the site as host or host:port, for example ftp.example.com:2121.",
+         "TMainForm1"},
+        {"Strings", "MainTranscriptSaveDlg", "The transcript could not be saved to %1: %2",
+         "TMainForm1"},
         // TFTPSendForm
         {"FTPUploadForm", "UploadFilesLbl", "Uploading Files", "TFTPSendForm"},
         {"FTPUploadForm", "FormCpt", "FTP Upload", "TFTPSendForm"},
@@ -355,6 +385,27 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "The secure connection to the FTP server failed, so nothing more was sent. Please try "
          "again, or ask your hosting provider for its FTP over TLS settings.",
          "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorHostKeyChangedDlg",
+         "WARNING: the identity of the server %1 has changed. The key recorded for it has the fingerprint %2, but the server now shows %3. This can mean that someone is intercepting the connection, so nothing was sent. If your hosting provider confirms that the server's key was changed, remove the server's line from %4 and upload again.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorHostKeyUnknownDlg",
+         "The server %1 is not known yet, so nothing was sent. Its %2 key has the fingerprint %3.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorSshAlgorithmsDlg",
+         "The server and this program have no way of securing an SSH connection in common, so nothing was sent. Ask your hosting provider which SSH settings its server expects.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorSshClosedDlg",
+         "The server closed the SSH connection. Check the site name and its port, and that your account may use SFTP.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorSshDlg",
+         "The SSH connection failed: %1",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorNoSftpDlg",
+         "The server does not offer SFTP to this account (%1). Ask your hosting provider whether SFTP is available.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "HostKeyQuestionDlg",
+         "The server %1 is not known yet. Its %2 key has the fingerprint %3. Compare it with the fingerprint your hosting provider gives. Trust this server and upload?",
+         "TFTPSendForm"},
         {"FTPUploadForm", "ProcessedLbl0", "Processed ", "TFTPSendForm"},
         {"FTPUploadForm", "ProcessedLbl1", " of ", "TFTPSendForm"},
         {"FTPUploadForm", "UploadFilesDlg", "Uploading Files.", "TFTPSendForm"},
@@ -392,6 +443,13 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "Tick this when your hosting provider asks for FTP over TLS (also called FTPS or "
          "FTPES): your password and files then travel encrypted, and the server's certificate "
          "is checked.",
+         "TOptionsForm"},
+        {"RecOptionsForm", "SftpCheck", "Upload over SSH (SFTP)", "TOptionsForm"},
+        {"RecOptionsForm", "SftpCheckHint",
+         "Tick this when your host gives you SSH access instead of FTP. The site name is the "
+         "SSH server (port 22 unless you add another, as in host:2222). Leave the password "
+         "empty to log in with your SSH key. The first time, you are asked to confirm the "
+         "server's fingerprint.",
          "TOptionsForm"},
         {"RecOptionsForm", "MP3FilesimgHelpHint",
          "This is where your MP3 files will be saved. You can navigate to your specified folder by "

@@ -208,8 +208,12 @@ void TMainForm1::DeleteMP3() {
     ShowPlayerBtns(QStringLiteral("none"));
     if (Player)
         Player->Close();
-    if (QFile::remove(Mp3FileOf(State.Mp3Folder, item->text())))
+    const QString transcript = TPublishedFiles(item->text()).TranscriptIn(State.Mp3Folder);
+    if (QFile::remove(Mp3FileOf(State.Mp3Folder, item->text()))) {
+        // what the message said goes with it
+        QFile::remove(transcript);
         delete FilesList->takeItem(FilesList->row(item));
+    }
     State.Generated = false;
     GenerateProgress->setValue(0);
     SetUploadOk(false);

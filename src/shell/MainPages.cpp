@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -56,6 +58,43 @@ QGroupBox* group(QWidget* parent, const char* name, QRect geom) {
     auto* g = named(new QGroupBox(parent), name);
     g->setGeometry(geom);
     return g;
+}
+
+// Shows and hides one widget whenever the watched one is shown or hidden.
+class TVisibilityFollower : public QObject {
+  public:
+    TVisibilityFollower(QWidget* watched, QWidget* follower) : QObject(watched), f_(follower) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ShowToParent)
+            f_->show();
+        else if (e->type() == QEvent::HideToParent)
+            f_->hide();
+        return QObject::eventFilter(watched, e);
+    }
+
+  private:
+    QWidget* f_;
+};
+
+// A check box does not wrap its text: break it into lines that fit beside
+// the box.
+QString WrapToWidth(const QString& text, QCheckBox* box) {
+    const QFontMetrics fm(box->font());
+    const int room = box->width() - box->iconSize().width() - 12;
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join(u'\n');
 }
 } // namespace
 
@@ -183,6 +222,12 @@ void TMainForm1::BuildStep1() {
     FnameEdit = named(new QLineEdit(sourceGroup), "FnameEdit");
     FnameEdit->setGeometry(12, 76, 266, 24);
     FnameLabel->setBuddy(FnameEdit);
+    PolishCheck = named(new QCheckBox(sourceGroup), "PolishCheck");
+    PolishCheck->setGeometry(12, 106, 266, 50);
+    connect(PolishCheck, &QCheckBox::clicked, this, &TMainForm1::PolishCheckClick);
+    // The box belongs to a new recording: it comes and goes with the name box,
+    // in the place the list of existing files takes otherwise.
+    FnameEdit->installEventFilter(new TVisibilityFollower(FnameEdit, PolishCheck));
     RecOptionsBtn = button(sourceGroup, "RecOptionsBtn", {12, 162, 120, kBtnH});
     imgHelp[1] = helpImage(sourceGroup, "imgHelp1", {136, 164});
     ImportBtn = button(sourceGroup, "ImportBtn", {176, 162, 80, kBtnH});
@@ -289,9 +334,14 @@ void TMainForm1::BuildStep3() {
     GenerateProgress->setGeometry(10, 228, 230, 22);
     GenerateProgress->setRange(0, 100);
     GenerateProgress->setValue(0);
-    LMDGroupBox12 = group(Step3, "LMDGroupBox12", {266, 68, 336, 270});
+    // the sample keeps room for the player; the transcript box goes under it
+    LMDGroupBox12 = group(Step3, "LMDGroupBox12", {266, 68, 336, 150});
     WB3 = named(new TSampleBrowser(LMDGroupBox12), "WB3");
-    WB3->setGeometry(10, 22, 316, 238);
+    WB3->setGeometry(10, 22, 316, 118);
+    TranscriptGroup = group(Step3, "TranscriptGroup", {266, 222, 336, 116});
+    TranscriptMemo = named(new QPlainTextEdit(TranscriptGroup), "TranscriptMemo");
+    TranscriptMemo->setGeometry(10, 22, 316, 84);
+    TranscriptMemo->setTabChangesFocus(true);
     BuildBottomBar(3);
 }
 
@@ -456,6 +506,8 @@ void TMainForm1::LoadTexts() {
     hint(FilesList, T("Step1FilesListHint"));
     hint(imgHelp[1], JoinCR(parts({"Step1imgHelp1Hint0", "Step1imgHelp1Hint1"}), 2));
     hint(imgHelp[2], JoinCR(parts({"Step1imgHelp2Hint0", "Step1imgHelp2Hint1"}), 2));
+    PolishCheck->setText(WrapToWidth(T("Step1PolishCheck"), PolishCheck));
+    hint(PolishCheck, T("Step1PolishCheckHint"));
 
     caption(LMDLabel14, T("Step2ChoosePlCntrlLbl"));
     caption(LMDLabel15, T("Step2SelFlashStngLbl"));
@@ -486,6 +538,10 @@ void TMainForm1::LoadTexts() {
     PreviewBtn->setText(T("Step3PreviewBtn"));
     caption(LMDLabel19, JoinCR(parts({"Step3CongatulLbl0", "Step3CongatulLbl1"}), 2));
     hint(imgHelp[3], T("Step3PreviewimgHelpHint0"));
+    TranscriptGroup->setTitle(T("Step3TranscriptLbl"));
+    TranscriptMemo->setAccessibleName(LabelText(T("Step3TranscriptLbl")));
+    hint(TranscriptMemo, T("Step3TranscriptHint"));
+    TranscriptMemo->setPlaceholderText(DisplayText(T("Step3TranscriptHint")));
 
     caption(LMDLabel21, T("Step4UploadLbl"));
     caption(LMDLabel20, T("Step4Step4Lbl"));
@@ -577,9 +633,20 @@ void TMainForm1::LoadTexts() {
         "MainNameControlDlg",
         "MainNameTooLongDlg",
         "MainImportNameDlg",
+        "MainTranscriptSaveDlg",
+        // the published pages' language and names
+        "WebPageLanguage",
+        "WebPlayerLbl",
+        "WebPlayBtn",
+        "WebPauseBtn",
+        "WebStopBtn",
+        "WebProgressLbl",
+        "WebTranscriptLbl",
+        "MainFormBadPortDlg",
         "MainRecWavIncompleteDlg",
         "MainRecWavLimitDlg",
         "MainRecWavShortWriteDlg",
+        "MainPolishNoSpeechDlg",
     };
     for (const char* key : kMessages)
         Messages.insert(QString::fromLatin1(key), T(key));

@@ -60,8 +60,12 @@ void TMainForm1::UploadBtnClick() {
     const QStringList files = set.PathsIn(State.GenFolder);
     if (UserEdit->text().isEmpty())
         return error(Msg("MainFormEmptyUserNameDlg"));
-    if (PassEdit->text().isEmpty())
+    // over SSH an empty password means the user's key
+    const bool sftp = State.OwnServerMode && State.FtpSftp;
+    if (PassEdit->text().isEmpty() && !sftp)
         return error(Msg("MainFormEmptyPasswDlg"));
+    if (!ParseSiteName(GetFtpHost(), sftp ? 22 : 21).Ok)
+        return error(Msg("MainFormBadPortDlg").arg(GetFtpHost()));
     TFTPSendForm* form = Peers.FTPSendForm;
     if (!form)
         return;

@@ -13,6 +13,7 @@
 #include "shell/Widgets.h"
 #include "web/PublishedFiles.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,7 @@ void TMainForm1::ReleaseAudio() {
 }
 
 void TMainForm1::ShowException(const QString& text) {
-    MessageDlgPos(text, TMsgDlgType::mtError, mbOK, -1, -1);
+    MessageDlgPos(text, TMsgDlgType::mtError, mbOK, -1, -1, this);
 }
 
 bool TMainForm1::PlayerDo(const std::function<void()>& op) {
@@ -202,11 +203,16 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
     // file in one step once it is whole.
     const QString part = mp3Name + QStringLiteral(".part");
     QString failure;
+    // Polishing is decided when the take is converted, as the box is then.
+    const TPolishSettings polish;
+    bool noSpeech = false;
     try {
         ConvertToMp3(wavName, part,
                      {State.SampleRate, State.Channels, State.BitRate, State.MpegVersion},
                      {[this](int v) { MP3Progress->setValue(v); },
-                      [] { QCoreApplication::processEvents(); }});
+                      [] { QCoreApplication::processEvents(); }},
+                     State.Polish ? &polish : nullptr,
+                     [&noSpeech](const TPolishReport& r) { noSpeech = !r.SpeechFound; });
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(part).toStdString(),
                                 QFile::encodeName(mp3Name).toStdString(), ec);
@@ -237,10 +243,16 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
     }
     PlayRadioClick();
     PlayRadio->setChecked(true);
+    if (noSpeech)
+        ShowMessage(Msg("MainPolishNoSpeechDlg"), int(TMsgDlgType::mtInformation), mbOK);
     if (Peers.MessageForm)
         ShowAlert(Peers.MessageForm, State.AlertRecordingComplete, Msg("MainFormRecCompleteDlg"),
                   this);
     return true;
+}
+
+void TMainForm1::PolishCheckClick() {
+    State.Polish = PolishCheck->isChecked();
 }
 
 void TMainForm1::RecordingLost(const QString& why) {

@@ -99,7 +99,7 @@ QString TMainForm1::Msg(const char* key) const {
 
 int TMainForm1::ShowMessage(const QString& text, int kind, unsigned buttons) {
     const QPoint p = StandardMessagePos(this, kMainMessageOffset);
-    return MessageDlgPos(text, static_cast<TMsgDlgType>(kind), buttons, p.x(), p.y());
+    return MessageDlgPos(text, static_cast<TMsgDlgType>(kind), buttons, p.x(), p.y(), this);
 }
 
 bool TMainForm1::UploadOk() const {
@@ -195,6 +195,7 @@ void TMainForm1::FormShow() {
         if (box)
             box->setChecked(value);
     });
+    PolishCheck->setChecked(State.Polish);
     FTPEdit->setText(State.FtpHost);
     UserEdit->setText(State.FtpUser);
     PassEdit->setText(State.FtpPass);

@@ -118,6 +118,7 @@ class TMainForm1 : public QWidget {
     bool FilesListKeyDown(int key);
     void DeleteMP3();
     void ImportBtnClick();
+    void PolishCheckClick(); // "Polish the sound" follows its box
     bool CheckMp3File(const QString& fileName);
     // Why a typed or imported name cannot be a recording's, in the user's
     // words; empty when it can.
@@ -144,6 +145,9 @@ class TMainForm1 : public QWidget {
     void LinkOptionsBtnClick();
     void GenerateBtnClick();
     void PreviewBtnClick();
+    // Step 3's transcript of the selected recording, kept beside its MP3
+    void LoadTranscriptMemo();
+    void TranscriptMemoChange();
     void GetCodeInfo();
     void GetEmailInfo();
     void PlayerCodeBtnClick();
@@ -210,6 +214,7 @@ class TMainForm1 : public QWidget {
     QListWidget* FilesList = nullptr;
     QLabel* FnameLabel = nullptr;
     QLineEdit* FnameEdit = nullptr;
+    QCheckBox* PolishCheck = nullptr; // shown with the name of a new recording
     QPushButton *ImportBtn = nullptr, *RecOptionsBtn = nullptr;
     QGroupBox* controlsGroup = nullptr;
     TImageButton *imgPlay = nullptr, *imgPause = nullptr, *imgStop = nullptr, *imgRec = nullptr;
@@ -237,6 +242,10 @@ class TMainForm1 : public QWidget {
     QPushButton *FileSettingsBtn = nullptr, *GenerateBtn = nullptr, *PreviewBtn = nullptr;
     QProgressBar* GenerateProgress = nullptr;
     TSampleBrowser* WB3 = nullptr;
+    QGroupBox* TranscriptGroup = nullptr;
+    QPlainTextEdit* TranscriptMemo = nullptr;
+    QString TranscriptPath;            // the file the box shows, empty with no recording
+    bool TranscriptSaveFailed = false; // said once until a save works again
     // page 4
     QLabel *LMDLabel21 = nullptr, *LMDLabel20 = nullptr;
     QPushButton *FTPOptionsBtn = nullptr, *UploadBtn = nullptr, *LMDButton1 = nullptr;

@@ -14,6 +14,7 @@
 #include "web/LinkOptionsUnit.h"
 #include "web/PlayerStyles.h"
 #include "web/PublishedFiles.h"
+#include "web/PublishedPage.h"
 #include "web/PublishedSet.h"
 
 #include <QButtonGroup>
@@ -31,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QUrl>
 
 namespace {
@@ -89,6 +91,12 @@ void TMainForm1::WireWeb() {
     connect(LinkOptionsBtn, &QPushButton::clicked, this, &TMainForm1::LinkOptionsBtnClick);
     connect(GenerateBtn, &QPushButton::clicked, this, &TMainForm1::GenerateBtnClick);
     connect(PreviewBtn, &QPushButton::clicked, this, &TMainForm1::PreviewBtnClick);
+    // the transcript box shows the selected recording's whenever Step 3 opens
+    connect(PageControl, &QStackedWidget::currentChanged, this, [this] {
+        if (PageControl->currentWidget() == Step3)
+            LoadTranscriptMemo();
+    });
+    connect(TranscriptMemo, &QPlainTextEdit::textChanged, this, &TMainForm1::TranscriptMemoChange);
     connect(LMDButton1, &QPushButton::clicked, this, &TMainForm1::LMDButton1Click);
     connect(URLEdit, &QLineEdit::textChanged, this, &TMainForm1::URLEditChange);
 
@@ -222,6 +230,11 @@ void TMainForm1::GenerateBtnClick() {
     in.SwfFolder = State.SwfFolder;
     in.GenFolder = State.GenFolder;
     in.Options = OptionsOf(State);
+    // the box's text even when it could not be kept in its file
+    const QString transcript = TPublishedFiles(in.Recording).TranscriptIn(State.Mp3Folder);
+    in.Transcript =
+        transcript == TranscriptPath ? TranscriptMemo->toPlainText() : LoadTranscript(transcript);
+    in.Texts = PageTextsFrom([this](const char* key) { return Msg(key); });
     TPublishHooks hooks;
     hooks.Progress = [this](int p) { GenerateProgress->setValue(p); };
     hooks.Runner = RunOnWorker;
@@ -247,6 +260,37 @@ void TMainForm1::GenerateBtnClick() {
     if (Peers.MessageForm)
         ShowAlert(Peers.MessageForm, State.AlertFilesGenerated, Msg("MainFormFilesGeneratedDlg"),
                   this);
+}
+
+void TMainForm1::LoadTranscriptMemo() {
+    const QString recording = SelectedText(FilesList);
+    TranscriptPath =
+        recording.isEmpty() ? QString() : TPublishedFiles(recording).TranscriptIn(State.Mp3Folder);
+    const QSignalBlocker quiet(TranscriptMemo);
+    TranscriptMemo->setPlainText(TranscriptPath.isEmpty() ? QString()
+                                                          : LoadTranscript(TranscriptPath));
+    TranscriptMemo->setEnabled(!TranscriptPath.isEmpty());
+    TranscriptSaveFailed = false;
+}
+
+void TMainForm1::TranscriptMemoChange() {
+    if (TranscriptPath.isEmpty())
+        return;
+    // the published pages carry the transcript, so they are out of date now
+    State.Generated = false;
+    GenerateProgress->setValue(0);
+    SetUploadOk(false);
+    QString why;
+    if (SaveTranscript(TranscriptPath, TranscriptMemo->toPlainText(), &why)) {
+        TranscriptSaveFailed = false;
+        return;
+    }
+    // said once, not at every key; the box keeps the text for Generate
+    if (TranscriptSaveFailed)
+        return;
+    TranscriptSaveFailed = true;
+    ShowMessage(Msg("MainTranscriptSaveDlg").arg(QDir::toNativeSeparators(TranscriptPath), why),
+                int(TMsgDlgType::mtError), mbOK);
 }
 
 void TMainForm1::PreviewBtnClick() {

@@ -71,6 +71,8 @@ void LoadAccountsAndOptions(
     state.FtpUrl = text("URL");
     state.FtpPassive = store.ReadBool(kSettings, QStringLiteral("Passive"), false);
     state.FtpTls = store.ReadBool(kSettings, QStringLiteral("TLS"), false);
+    state.FtpSftp = store.ReadBool(kSettings, QStringLiteral("SFTP"), false);
+    state.Polish = store.ReadBool(kSettings, QStringLiteral("Polish"), false);
     state.HostedUser = text("UserMRL");
     state.HostedPass = text("PassMRL");
     state.HostedUrl = text("URLMRL");
@@ -136,6 +138,8 @@ bool SaveSettings(TSettingsStore& store, const WizardState& state, bool maximise
     // our addition, after the designed values
     boolean("Passive", state.FtpPassive);
     boolean("TLS", state.FtpTls);
+    boolean("SFTP", state.FtpSftp);
+    boolean("Polish", state.Polish);
     for (const AlertFlag& a : kAlertFlags)
         ok = store.WriteBool(kAlerts, QLatin1String(a.Name), state.*a.Field) && ok;
     return ok;

@@ -53,6 +53,10 @@ struct WizardState {
     bool FtpPassive = false;
     // explicit FTP over TLS for the own-server account
     bool FtpTls = false;
+    // SFTP instead of FTP for the own-server account
+    bool FtpSftp = false;
+    // new recordings are trimmed and brought to web loudness before encoding
+    bool Polish = false;
 
     // end-of-play link options
     bool Reseller = false;

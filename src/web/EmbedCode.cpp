@@ -51,7 +51,9 @@ QString EmailLink(const TPublishedFiles& files, const QString& url) {
 }
 
 QString PageCodeLine(const TPublishedFiles& files, const QString& url) {
+    // the frame's title names it for a screen reader: the message's name
     return QStringLiteral("<iframe src=\"") + HtmlEscape(files.PageAddress(url)) +
+           QStringLiteral("\" title=\"") + HtmlEscape(files.Recording()) +
            QStringLiteral("\" width=\"200\" height=\"75\" frameborder=\"0\" "
                           "scrolling=\"no\" style=\"border:none\"></iframe>");
 }

@@ -72,9 +72,13 @@ TNameProblem CheckRecordingName(const QString& name) {
         if (c.category() == QChar::Other_Control)
             return TNameProblem::Control;
     }
-    // the longest of the five is the e-mail page
-    if (QFile::encodeName(TPublishedFiles(name).EmailPage()).size() > kMaxFileNameBytes)
-        return TNameProblem::TooLong;
+    // every file a recording's name makes must fit, the transcript beside
+    // the MP3 included
+    const TPublishedFiles set(name);
+    const QStringList files = set.WriteOrder() << set.Transcript();
+    for (const QString& file : files)
+        if (QFile::encodeName(file).size() > kMaxFileNameBytes)
+            return TNameProblem::TooLong;
     return TNameProblem::None;
 }
 

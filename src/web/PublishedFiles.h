@@ -24,6 +24,12 @@ class TPublishedFiles {
     QString EmailPage() const { return N + QStringLiteral("_email.htm"); }
     QString Params() const { return N + QStringLiteral(".txt"); }
 
+    // What the message says, as typed on Step 3: kept beside the recording's
+    // MP3 in the MP3 folder (never published as a file of its own, and never
+    // listed, since the audio list shows only MP3 files).
+    QString Transcript() const { return R + QStringLiteral(".transcript.txt"); }
+    QString TranscriptIn(const QString& mp3Folder) const { return mp3Folder + Transcript(); }
+
     // The five file names in the order the generation writes them.
     QStringList WriteOrder() const;
     // The five file names in the order they are uploaded and copied.
@@ -55,7 +61,7 @@ enum class TNameProblem { None, Empty, Separator, Control, TooLong };
 TNameProblem CheckRecordingName(const QString& name);
 
 // The longest name, in bytes of the file system's encoding, that one
-// published file may have.
+// published file (or the transcript beside the recording) may have.
 inline constexpr int kMaxFileNameBytes = 255;
 
 // The MP3 file of an audio list entry in `mp3Folder` (ending with a

@@ -119,15 +119,18 @@ TPublishResult GeneratePublishedSet(const TPublishInput& in, const TPublishHooks
     for (QByteArray& line : lines)
         line = ReplaceNoCase(line, p, segment);
     progress(70);
-    if (!SaveTextLines(page, lines, &why))
+    // the page's language, names and transcript come after the player's
+    // name was replaced, so nothing a user typed is taken for it
+    const TPageFacts facts{in.Recording, in.Transcript, in.Texts};
+    if (!SaveTextLines(page, MakePlayerPage(lines, facts), &why))
         return fail(page, why);
     r.Files << page;
     if (hooks.EmailReady)
         hooks.EmailReady();
     for (QByteArray& line : lines)
         line = ReplaceNoCase(line, kBody, kEmailBody);
-    r.PageLines = lines;
-    if (!SaveTextLines(emailPage, lines, &why))
+    r.PageLines = MakeEmailPage(lines, facts);
+    if (!SaveTextLines(emailPage, r.PageLines, &why))
         return fail(emailPage, why);
     r.Files << emailPage;
     progress(80);

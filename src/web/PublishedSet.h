@@ -5,6 +5,7 @@
 
 #include "platform/Worker.h"
 #include "web/PlayerStyles.h"
+#include "web/PublishedPage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,6 +18,8 @@ struct TPublishInput {
     QString Player;                          // P: the player's name in SwfFolder
     QString Mp3Folder, SwfFolder, GenFolder; // each ends with a separator
     TPlayerOptions Options;
+    QString Transcript; // what the message says; blank for none
+    TPageTexts Texts;   // the pages' language and names, from the catalogue
 };
 
 // Called as the run reaches each point; all may be empty.

@@ -6,4 +6,5 @@ target_sources(murmelo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PublishedFiles.h ${CMAKE_CURRENT_LIST_DIR}/PublishedFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EmbedCode.h ${CMAKE_CURRENT_LIST_DIR}/EmbedCode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileCopy.h ${CMAKE_CURRENT_LIST_DIR}/FileCopy.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PublishedSet.h ${CMAKE_CURRENT_LIST_DIR}/PublishedSet.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/PublishedSet.h ${CMAKE_CURRENT_LIST_DIR}/PublishedSet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PublishedPage.h ${CMAKE_CURRENT_LIST_DIR}/PublishedPage.cpp)

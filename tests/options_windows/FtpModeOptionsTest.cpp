@@ -37,6 +37,23 @@ TEST_F(FtpModeOptionsTest, BoxesFollowTheWizardAndOnlyOkAppliesThem) {
     Opt->OKBtn[2]->click();
     EXPECT_FALSE(Main->State.FtpPassive);
     EXPECT_TRUE(Main->State.FtpTls);
+
+    // SFTP greys FTP's own choices while it is chosen, and OK applies it
+    EXPECT_EQ(Opt->SftpCheck->text(), "Upload over SSH (SFTP)");
+    ShowDialog();
+    EXPECT_TRUE(Opt->PassiveCheck->isEnabled() && Opt->TlsCheck->isEnabled());
+    Opt->SftpCheck->setChecked(true);
+    EXPECT_FALSE(Opt->PassiveCheck->isEnabled());
+    EXPECT_FALSE(Opt->TlsCheck->isEnabled());
+    Opt->OKBtn[2]->click();
+    EXPECT_TRUE(Main->State.FtpSftp);
+    ShowDialog();
+    EXPECT_TRUE(Opt->SftpCheck->isChecked());
+    EXPECT_FALSE(Opt->TlsCheck->isEnabled());
+    Opt->SftpCheck->setChecked(false);
+    EXPECT_TRUE(Opt->TlsCheck->isEnabled());
+    Opt->CancelBtn[2]->click();
+    EXPECT_TRUE(Main->State.FtpSftp);
 }
 
 TEST_F(FtpModeOptionsTest, FtpProfilesCarryTheBox) {
@@ -45,10 +62,12 @@ TEST_F(FtpModeOptionsTest, FtpProfilesCarryTheBox) {
     v.Ftp.Host = "ftp.one.test";
     v.Ftp.Passive = true;
     v.Ftp.Tls = true;
+    v.Ftp.Sftp = true;
     ASSERT_TRUE(profiles.Write(TProfileStore::Ftp, "behind router", v));
     const TFtpAccount back = profiles.Read(TProfileStore::Ftp, "behind router", {}).Ftp;
     EXPECT_TRUE(back.Passive);
     EXPECT_TRUE(back.Tls);
+    EXPECT_TRUE(back.Sftp);
     // a profile saved before the box existed
     TSettingsStore(SettingsFile(), "Multiple")
         .Below("Ftp")
@@ -57,6 +76,7 @@ TEST_F(FtpModeOptionsTest, FtpProfilesCarryTheBox) {
     EXPECT_EQ(old.Ftp.Host, "ftp.old.test");
     EXPECT_FALSE(old.Ftp.Passive);
     EXPECT_FALSE(old.Ftp.Tls);
+    EXPECT_FALSE(old.Ftp.Sftp);
 }
 
 } // namespace

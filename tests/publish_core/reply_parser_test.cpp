@@ -132,6 +132,38 @@ TEST(FtpErrorMessages, EachCodeGetsItsAdviceAndOffset) {
     EXPECT_EQ(m.ProcessedLbl.join("7"), "Processed 7 of ");
 }
 
+TEST(UploadRequest, SiteNameWithAndWithoutAPort) {
+    const struct {
+        const char* Typed;
+        const char* Host;
+        int Port; // 0: refused
+    } cases[] = {
+        {"ftp.example.com", "ftp.example.com", 21},
+        {" ftp.example.com:2121 ", "ftp.example.com", 2121},
+        {"127.0.0.1:1", "127.0.0.1", 1},
+        {"host:65535", "host", 65535},
+        {"[::1]:2121", "::1", 2121},
+        {"[2001:db8::7]", "2001:db8::7", 21},
+        {"2001:db8::7", "2001:db8::7", 21}, // a bare IPv6 address has no port
+        {"host:0", "host", 0},
+        {"host:65536", "host", 0},
+        {"host:", "host", 0},
+        {"host:ftp", "host", 0},
+        {"host:+21", "host", 0},
+        {"host:21 ", "host", 21},
+        {"[::1]x", "::1", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        const TSiteName site = ParseSiteName(c.Typed, 21);
+        EXPECT_EQ(site.Ok, c.Port != 0);
+        EXPECT_EQ(site.Host, c.Host);
+        if (c.Port != 0) {
+            EXPECT_EQ(site.Port, c.Port);
+        }
+    }
+}
+
 TEST(UploadRequest, AccountOfEachMode) {
     const TUploadAccountEdits edits{"ftp.own.test", "anna", "pw", "voice"};
     const TUploadAccount own = FtpAccountFor(true, edits);

@@ -2,6 +2,7 @@
 // stages each fault, and against a real pyftpdlib server.
 
 #include "FtpServers.h"
+#include "SshServer.h"
 
 #include "publish/FtpSession.h"
 #include "shell/TextCatalogue.h"
@@ -19,22 +20,25 @@ class TRecordingView : public TFtpSessionView {
   public:
     QString Host = "127.0.0.1", User = "tester", Pass = "s3cret!", Folder;
     bool Passive = false;
+    bool Sftp = false;
+    bool TrustKeys = false;
+    QStringList KeyQuestions; // "server|type|fingerprint"
     QStringList Log, ServerMessages, Statuses;
     std::vector<int> Errors;
     std::vector<std::pair<qint64, qint64>> FileStarts; // (file index, size)
     std::vector<qint64> Progress;
     QStringList ProgressTexts;
     int Completed = 0, Closed = 0;
-    std::function<void()> OnPreStep;
 
     QString GetFtpHost() override { return Host; }
     QString GetFtpUser() override { return User; }
     QString GetFtpPass() override { return Pass; }
     QString GetFtpFolder() override { return Folder; }
     bool UsePassiveMode() override { return Passive; }
-    void PreStepStarting() override {
-        if (OnPreStep)
-            OnPreStep();
+    bool UseSftp() override { return Sftp; }
+    bool TrustHostKey(const QString& server, const QString& type, const QString& fp) override {
+        KeyQuestions << server + "|" + type + "|" + fp;
+        return TrustKeys;
     }
     void SetStatus(const QString& t) override { Statuses << t; }
     void AddLogLine(const QString& l) override { Log << l; }
@@ -47,7 +51,11 @@ class TRecordingView : public TFtpSessionView {
         Progress.push_back(sent);
         ProgressTexts << text;
     }
-    void ShowError(int code, const TFtpErrorMessage&) override { Errors.push_back(code); }
+    void ShowError(int code, const TFtpErrorMessage& m) override {
+        Errors.push_back(code);
+        ErrorTexts << m.Text;
+    }
+    QStringList ErrorTexts;
     void ShowCompleted() override { ++Completed; }
     void CloseWindow() override { ++Closed; }
 };
@@ -81,13 +89,12 @@ class SessionTest : public ::testing::Test {
     }
     // Runs a session until its window closes and every connection is gone.
     void Run(quint16 port) {
-        Session->Client.Port = port;
+        Session->DefaultPort = Session->DefaultSftpPort = port;
         Session->SendAllFiles();
         ASSERT_TRUE(WaitFor([&] { return View.Closed > 0; }, 20000)) << Log();
         EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
         EXPECT_FALSE(Session->Client.FileOpen());
         EXPECT_FALSE(Session->Running());
-        EXPECT_FALSE(SuppressRequestDone);
     }
     std::string Log() const { return View.Log.join("\n").toStdString(); }
     QStringList Sent() const {
@@ -220,23 +227,31 @@ TEST_F(SessionTest, PassiveModeFaultsOnTheDataConnection) {
     }
 }
 
-TEST_F(SessionTest, PassiveFallsBackToPasvOnceAndReplacesAPrivateAddress) {
-    MakeFiles();
-    View.Passive = true;
-    TScriptedFtpServer server;
-    server.PasvHost = "10,1,2,3"; // the server's own address behind its router
-    server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
-        if (v == "EPSV")
-            return Say("502 EPSV not implemented");
-        return std::nullopt;
-    };
-    Run(server.Port());
-    EXPECT_TRUE(View.Errors.empty()) << Log();
-    EXPECT_EQ(server.Commands.filter("EPSV").size(), 1);
-    EXPECT_EQ(server.Commands.filter("PASV").size(), 5);
-    EXPECT_EQ(server.Stored.size(), 5);
-    for (auto it = Contents.begin(); it != Contents.end(); ++it)
-        EXPECT_TRUE(server.Stored.value(it.key()) == it.value()) << it.key().toStdString();
+TEST_F(SessionTest, PassiveFallsBackToPasvOnceAndAlwaysConnectsToTheServer) {
+    // whatever address PASV names, the data goes to the server we talk to
+    for (const char* named : {"10,1,2,3",      // the server's own address behind its router
+                              "203,0,113,9"}) { // someone else's: a bounce
+        SCOPED_TRACE(named);
+        SetUp();
+        View = TRecordingView();
+        MakeFiles();
+        View.Passive = true;
+        Session->Client.DataTimeoutMs = 3000;
+        TScriptedFtpServer server;
+        server.PasvHost = named;
+        server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
+            if (v == "EPSV")
+                return Say("502 EPSV not implemented");
+            return std::nullopt;
+        };
+        Run(server.Port());
+        EXPECT_TRUE(View.Errors.empty()) << Log();
+        EXPECT_EQ(server.Commands.filter("EPSV").size(), 1);
+        EXPECT_EQ(server.Commands.filter("PASV").size(), 5);
+        EXPECT_EQ(server.Stored.size(), 5);
+        for (auto it = Contents.begin(); it != Contents.end(); ++it)
+            EXPECT_TRUE(server.Stored.value(it.key()) == it.value()) << it.key().toStdString();
+    }
 }
 
 TEST_F(SessionTest, ErrorRepliesOfClassFourAndFiveReachTheMessageLine) {
@@ -299,7 +314,7 @@ TEST_F(SessionTest, SilentServerWaitsUntilCancel) {
             return TFtpAction{TFtpAction::Silence, {}};
         return std::nullopt;
     };
-    Session->Client.Port = server.Port();
+    Session->DefaultPort = server.Port();
     Session->SendAllFiles();
     ASSERT_TRUE(WaitFor([&] { return server.Commands.contains("PASS s3cret!"); }));
     // no time limit of the session's own
@@ -325,7 +340,7 @@ TEST_F(SessionTest, CancelDuringTheThirdStoreLeavesTheUploadUnfinished) {
         }
         return std::nullopt;
     };
-    Session->Client.Port = server.Port();
+    Session->DefaultPort = server.Port();
     Session->SendAllFiles();
     ASSERT_TRUE(WaitFor([&] { return server.Commands.filter("STOR").size() == 3; }));
     WaitFor([] { return false; }, 100);
@@ -378,28 +393,58 @@ TEST_F(SessionTest, EmptyListLogsInAndQuits) {
     EXPECT_EQ(Sent(), QStringList({"USER", "PASS", "CWD", "TYPE", "QUIT"}));
 }
 
-TEST_F(SessionTest, FolderPreStepIsIgnoredWhenItFailsAndDrivesNothing) {
+TEST_F(SessionTest, TheFolderIsMadeLevelByLevelOnTheOneConnection) {
+    const struct {
+        const char* Folder;
+        QStringList Exchange; // after the login, up to TYPE I
+    } cases[] = {
+        {"voice", {"MKD voice", "CWD voice", "TYPE I"}},
+        {"site/voice/2026",
+         {"MKD site", "MKD site/voice", "MKD site/voice/2026", "CWD site/voice/2026", "TYPE I"}},
+        {"/voice/2026/", {"MKD /voice", "MKD /voice/2026", "CWD /voice/2026/", "TYPE I"}},
+        {"/", {"CWD /", "TYPE I"}},
+        {"", {"CWD /", "TYPE I"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Folder);
+        SetUp();
+        View = TRecordingView();
+        MakeFiles();
+        View.Folder = c.Folder;
+        TScriptedFtpServer server;
+        // existing levels: their MKD fails, which is no failure
+        server.Script = [](const QString& v, int n) -> std::optional<TFtpAction> {
+            if (v == "MKD" && n == 1)
+                return Say("550 File exists");
+            return std::nullopt;
+        };
+        Run(server.Port());
+        EXPECT_TRUE(View.Errors.empty()) << Log();
+        EXPECT_EQ(View.Completed, 1);
+        EXPECT_TRUE(Session->UploadOk);
+        EXPECT_EQ(server.Commands.mid(2, c.Exchange.size()), c.Exchange);
+        EXPECT_EQ(server.Commands.filter("USER").size(), 1) << "one login per upload";
+        for (const QString& command : c.Exchange)
+            EXPECT_TRUE(View.Log.contains("> " + command)) << "the log shows " << command.toStdString();
+    }
+}
+
+TEST_F(SessionTest, AFolderThatCannotBeEnteredEndsWithTheFolderMessage) {
     MakeFiles();
-    View.Folder = "voice";
+    View.Folder = "a/b";
     TScriptedFtpServer server;
     server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
         if (v == "MKD")
-            return Say("550 exists");
+            return Say("550 Permission denied");
+        if (v == "CWD")
+            return Say("550 No such directory");
         return std::nullopt;
     };
-    bool suppressedDuringPreStep = false;
-    View.OnPreStep = [&] {
-        QObject::connect(&Session->Client, &TFtpClient::Display,
-                         [&](const QString&) { suppressedDuringPreStep |= SuppressRequestDone; });
-    };
     Run(server.Port());
-    EXPECT_TRUE(suppressedDuringPreStep);
-    EXPECT_TRUE(View.Errors.empty()) << Log();
-    EXPECT_EQ(server.Commands.mid(0, 9),
-              QStringList({"USER tester", "PASS s3cret!", "CWD /", "MKD voice", "QUIT",
-                           "USER tester", "PASS s3cret!", "CWD voice", "TYPE I"}));
-    // the window's log starts after the pre-step (the view saw both, in order)
-    EXPECT_EQ(View.Completed, 1);
+    EXPECT_EQ(View.Errors, std::vector<int>({550}));
+    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_TRUE(server.Stored.isEmpty());
+    EXPECT_EQ(Sent(), QStringList({"USER", "PASS", "MKD", "MKD", "CWD", "QUIT"}));
 }
 
 // --- the real server --------------------------------------------------------------
@@ -465,38 +510,69 @@ TEST_F(RealServerTest, PassiveModeSendsTheFiveFilesByteIdentical) {
     EXPECT_FALSE(View.Log.join("\n").contains("s3cret!"));
 }
 
-TEST_F(RealServerTest, PreStepMakesOnlyTheLastLevelOfTheFolder) {
-    struct Case {
+// A server shared with shell users: the account logs into a home folder
+// below the server's root and may write only there.
+TEST_F(SessionTest, FoldersAreMadeWhereTheLoginFolderIsOnAServerThatIsNotChrooted) {
+    TPyFtpServer server;
+    server.Options = {"--home", "home/tester"};
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    const QString home = server.Root() + "home/tester/";
+    const struct {
         QString Folder;
-        bool ParentExists;
-        int Error;
-    } cases[] = {{"voice", false, 0}, {"site/voice", true, 0}, {"deep/er/voice", false, 550}};
-    for (const Case& c : cases) {
+        QString Arrives; // where the files land, "" when the upload must fail
+    } cases[] = {
+        {"site/voice/2026", home + "site/voice/2026/"},
+        {"site/voice/2026", home + "site/voice/2026/"}, // again: every level exists
+        {"voice", home + "voice/"},
+        {"/home/tester/abs/olute", home + "abs/olute/"}, // from the root, as written
+        {"/voice", ""},                                 // the root is not the account's
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Folder.toStdString());
-        SessionTest::SetUp();
+        SetUp();
         View = TRecordingView();
         View.Folder = c.Folder;
-        if (c.ParentExists)
-            QDir(Server.Root()).mkpath(c.Folder.section('/', 0, -2));
         MakeFiles();
-        Run(Server.Port());
-        if (c.Error == 0) {
-            EXPECT_TRUE(View.Errors.empty()) << Log();
-            EXPECT_TRUE(QFileInfo::exists(Server.Root() + c.Folder + "/my_message.mp3"));
-            EXPECT_TRUE(View.Log.contains("> MKD " + c.Folder));
-            EXPECT_TRUE(View.Log.contains("> CWD " + c.Folder));
-        } else {
-            EXPECT_EQ(View.Errors, std::vector<int>({c.Error}));
-            EXPECT_FALSE(QFileInfo::exists(Server.Root() + "deep"));
+        Run(server.Port());
+        EXPECT_EQ(View.Log.filter("> USER").size(), 1) << "one login per upload";
+        if (c.Arrives.isEmpty()) {
+            EXPECT_EQ(View.Errors, std::vector<int>({550})) << Log();
+            EXPECT_FALSE(Session->UploadOk);
+            EXPECT_FALSE(QFileInfo::exists(server.Root() + "voice"));
+            continue;
+        }
+        ASSERT_TRUE(View.Errors.empty()) << Log();
+        EXPECT_TRUE(Session->UploadOk);
+        for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+            QFile f(c.Arrives + it.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << (c.Arrives + it.key()).toStdString();
+            EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
         }
     }
-    // an existing folder: MKD fails, the upload goes on
-    SessionTest::SetUp();
-    View = TRecordingView();
-    View.Folder = "voice";
-    MakeFiles();
-    Run(Server.Port());
-    EXPECT_TRUE(View.Errors.empty()) << Log();
+}
+
+TEST_F(SessionTest, AnIpv6ServerWithItsPortInTheSiteName) {
+    for (bool passive : {false, true}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        TPyFtpServer server;
+        server.Options = {"--ipv6"};
+        if (!server.Start())
+            GTEST_SKIP() << server.Error.toStdString();
+        SetUp();
+        View = TRecordingView();
+        View.Passive = passive;
+        View.Host = QString("[::1]:%1").arg(server.Port());
+        MakeFiles();
+        Run(21); // the site name's port wins over the default
+        ASSERT_TRUE(View.Errors.empty()) << Log();
+        for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+            QFile f(server.Root() + it.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
+            EXPECT_TRUE(f.readAll() == it.value());
+        }
+        EXPECT_EQ(View.Log.filter(passive ? "> EPSV" : "> EPRT").size(), 5);
+    }
 }
 
 TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheAuthenticationCode) {
@@ -509,4 +585,192 @@ TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheAuthenticationCode) {
     EXPECT_TRUE(QDir(Server.Root()).entryList(QDir::Files).isEmpty());
 }
 
+// --- SFTP against a real OpenSSH server ---------------------------------------------
+
+class SftpTest : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        if (!Server.Start())
+            GTEST_SKIP() << Server.Error.toStdString();
+        Prepare();
+    }
+    // a fresh session, with the server already known
+    void Prepare(bool known = true) {
+        SessionTest::SetUp();
+        View = TRecordingView();
+        View.Sftp = true;
+        View.User = TSshServer::User;
+        View.Pass = TSshServer::Password;
+        KnownHosts = Files.path() + "/known_hosts";
+        QFile::remove(KnownHosts);
+        if (known)
+            WriteKnownHosts(Server.KnownHostsLine() + "\n");
+        Session->Sftp.KnownHostsFile = KnownHosts;
+        Session->Sftp.SshDir = Files.path() + "/no-keys";
+    }
+    void WriteKnownHosts(const QString& text) {
+        QFile f(KnownHosts);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    QByteArray ReadKnownHosts() const {
+        QFile f(KnownHosts);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void ExpectArrivedIn(const QString& folder) {
+        for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+            QFile f(folder + it.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << (folder + it.key()).toStdString();
+            EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
+        }
+    }
+    QStringList HomeEntries() const {
+        return QDir(Server.Home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+    TSshServer Server;
+    QTemporaryDir Files;
+    QString KnownHosts;
+};
+
+TEST_F(SftpTest, FiveFilesArriveWholeInANestedNewFolder) {
+    View.Folder = "site/voice/2026";
+    MakeFiles(3'000'000);
+    Run(Server.Port());
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    EXPECT_EQ(View.Completed, 1);
+    EXPECT_TRUE(Session->UploadOk);
+    ExpectArrivedIn(Server.Home() + "site/voice/2026/");
+    for (const char* line : {"> mkdir site", "> mkdir site/voice", "> mkdir site/voice/2026",
+                             "> cd site/voice/2026", "> put my_message.mp3",
+                             "> put my_message_email.htm"})
+        EXPECT_TRUE(View.Log.contains(line)) << line << "\n" << Log();
+    EXPECT_FALSE(View.Log.join("\n").contains(TSshServer::Password));
+    // progress per block of the big file, up to its size
+    EXPECT_GT(View.Progress.size(), 5u);
+    EXPECT_EQ(View.FileStarts[0].second, 3'000'000);
+    EXPECT_TRUE(std::find(View.Progress.begin(), View.Progress.end(), 3'000'000) !=
+                View.Progress.end());
+}
+
+TEST_F(SftpTest, AKeyLogsInWhenThePasswordIsEmptyAndAWrongPasswordIsRefused) {
+    ASSERT_TRUE(Server.AuthorizeNewKey(Files.path() + "/keys"));
+    Session->Sftp.SshDir = Files.path() + "/keys";
+    View.Pass.clear();
+    MakeFiles();
+    Run(Server.Port());
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    ExpectArrivedIn(Server.Home());
+    EXPECT_TRUE(View.Log.contains("> login (key)"));
+
+    Prepare();
+    View.Pass = "wrong";
+    MakeFiles();
+    Run(Server.Port());
+    EXPECT_EQ(View.Errors, std::vector<int>({530}));
+    EXPECT_TRUE(View.ErrorTexts.value(0).startsWith("530 - Error: Authentication error"))
+        << View.ErrorTexts.value(0).toStdString();
+    EXPECT_FALSE(Session->UploadOk);
+}
+
+TEST_F(SftpTest, AnUnknownServerIsAskedAboutAndRecordedOnlyOnYes) {
+    const QString question = QString("[127.0.0.1]:%1|ssh-ed25519|%2")
+                                 .arg(Server.Port())
+                                 .arg(Server.Fingerprint());
+    ASSERT_TRUE(Server.Fingerprint().startsWith("SHA256:"));
+    // No: nothing sent, nothing recorded, nothing to apologise for
+    Prepare(false);
+    MakeFiles();
+    Run(Server.Port());
+    EXPECT_EQ(View.KeyQuestions, QStringList{question});
+    EXPECT_TRUE(View.Errors.empty());
+    EXPECT_EQ(View.Completed, 0);
+    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_TRUE(HomeEntries().isEmpty());
+    EXPECT_TRUE(ReadKnownHosts().isEmpty());
+    EXPECT_TRUE(View.Log.filter("> login").isEmpty()) << "no password went out";
+
+    // Yes: recorded as OpenSSH writes it, and the upload goes on
+    Prepare(false);
+    View.TrustKeys = true;
+    MakeFiles();
+    Run(Server.Port());
+    EXPECT_EQ(View.KeyQuestions, QStringList{question});
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    ExpectArrivedIn(Server.Home());
+    EXPECT_TRUE(ReadKnownHosts().startsWith(QString("[127.0.0.1]:%1 ssh-ed25519 AAAA")
+                                                .arg(Server.Port())
+                                                .toUtf8()))
+        << ReadKnownHosts().toStdString();
+
+    // known now: no question
+    Prepare(false);
+    WriteKnownHosts(Server.KnownHostsLine() + "\n");
+    MakeFiles();
+    Run(Server.Port());
+    EXPECT_TRUE(View.KeyQuestions.isEmpty());
+    EXPECT_TRUE(View.Errors.empty()) << Log();
+}
+
+TEST_F(SftpTest, AChangedKeyEndsTheUploadWithBothFingerprintsAndIsNeverReplaced) {
+    TSshServer impostor; // the same address, another key
+    ASSERT_TRUE(impostor.Start());
+    Prepare(false);
+    const QString recorded = QString(impostor.KnownHostsLine())
+                                 .replace(QString(":%1 ").arg(impostor.Port()),
+                                          QString(":%1 ").arg(Server.Port())) +
+                             "\n";
+    WriteKnownHosts(recorded);
+    View.TrustKeys = true; // never asked: a changed key is no question
+    MakeFiles();
+    Run(Server.Port());
+    ASSERT_EQ(View.Errors, std::vector<int>({SshError::HostKeyChanged}));
+    const QString text = View.ErrorTexts.value(0);
+    EXPECT_TRUE(text.startsWith("WARNING: the identity of the server")) << text.toStdString();
+    EXPECT_TRUE(text.contains(impostor.Fingerprint())) << text.toStdString();
+    EXPECT_TRUE(text.contains(Server.Fingerprint())) << text.toStdString();
+    EXPECT_TRUE(text.contains(KnownHosts)) << text.toStdString();
+    EXPECT_TRUE(View.KeyQuestions.isEmpty());
+    EXPECT_EQ(ReadKnownHosts(), recorded.toUtf8());
+    EXPECT_TRUE(HomeEntries().isEmpty());
+    EXPECT_FALSE(Session->UploadOk);
+}
+
+TEST_F(SftpTest, CancelMidFileClosesTheSessionAndTheUploadDoesNotCount) {
+    MakeFiles(40'000'000);
+    Session->Sftp.BlockSize = 32 * 1024;
+    Session->DefaultSftpPort = Server.Port();
+    Session->SendAllFiles();
+    ASSERT_TRUE(WaitFor([&] { return !View.Progress.empty() && View.Progress.back() > 0; }, 20000))
+        << Log();
+    Session->Cancel();
+    EXPECT_EQ(View.Closed, 1);
+    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_FALSE(Session->Running());
+    EXPECT_TRUE(WaitFor([&] { return Session->Sftp.OpenConnections() == 0; }, 3000));
+    EXPECT_FALSE(Session->Sftp.FileOpen());
+    const qint64 arrived = QFileInfo(Server.Home() + "my_message.mp3").size();
+    EXPECT_LT(arrived, 40'000'000);
+    EXPECT_TRUE(View.Errors.empty());
+}
+
+TEST_F(SftpTest, UnreachableAndUnknownHostsGetTheConnectionMessages) {
+    const struct {
+        QString Host;
+        int Error;
+    } cases[] = {
+        {"127.0.0.1:1", 10061},
+        {"", 11004},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Host.toStdString());
+        Prepare();
+        View.Host = c.Host;
+        MakeFiles();
+        Run(22);
+        EXPECT_EQ(View.Errors, std::vector<int>({c.Error})) << Log();
+    }
+}
+
 } // namespace
+

@@ -146,7 +146,7 @@ class TlsTest : public ::testing::Test {
         }
     }
     void Run() {
-        Session->Client.Port = Server->Port();
+        Session->DefaultPort = Server->Port();
         Session->SendAllFiles();
         ASSERT_TRUE(WaitFor([&] { return View.Closed > 0; }, 30000)) << Log();
         EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));

@@ -8,7 +8,10 @@
 # of its socket answers them with a reset, which costs the server whatever it
 # had not read. "--require-reuse" refuses a protected data connection that
 # does not resume the control connection's TLS session, as careful servers do
-# so that no one else can slip into the transfer.
+# so that no one else can slip into the transfer. "--home SUB" logs the user
+# into ROOT/SUB instead of the root, as a server shared with shell users does:
+# the whole root is visible, but only the home folder may be written.
+# "--ipv6" listens on ::1 instead of 127.0.0.1.
 import os
 import sys
 import threading
@@ -21,8 +24,24 @@ from pyftpdlib.servers import FTPServer
 root, user, password = sys.argv[1:4]
 options = sys.argv[4:]
 auth = DummyAuthorizer()
-auth.add_user(user, password, root, perm="elradfmwMT")
 handler = FTPHandler
+if "--home" in options:
+    from pyftpdlib.filesystems import AbstractedFS
+
+    sub = options[options.index("--home") + 1].strip("/")
+    home = os.path.join(root, sub)
+    os.makedirs(home, exist_ok=True)
+
+    class HomeBelowRoot(AbstractedFS):
+        def __init__(self, _home, cmd_channel):
+            super().__init__(root, cmd_channel)
+            self.cwd = "/" + sub
+
+    handler.abstracted_fs = HomeBelowRoot
+    auth.add_user(user, password, root, perm="elr")
+    auth.override_perm(user, home, "elradfmwMT", recursive=True)
+else:
+    auth.add_user(user, password, root, perm="elradfmwMT")
 if "--tls" in options:
     from pyftpdlib.handlers import TLS_FTPHandler
 
@@ -66,7 +85,7 @@ if "--tls" in options:
         handler.dtp_handler = LateBytesDTPHandler
 handler.authorizer = auth
 handler.auth_failed_timeout = 0.1  # a wrong password answers at once
-server = FTPServer(("127.0.0.1", 0), handler)
+server = FTPServer(("::1" if "--ipv6" in options else "127.0.0.1", 0), handler)
 print(server.address[1], flush=True)
 
 

@@ -2,6 +2,7 @@
 // session against a real pyftpdlib server and our scripted server.
 
 #include "FtpServers.h"
+#include "SshServer.h"
 #include "WindowTestSupport.h"
 
 #include "publish/FTPSendUnit.h"
@@ -21,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QWindow>
 
 namespace {
 
@@ -70,7 +73,8 @@ class UploadFlowTest : public WindowTest {
     }
     // Clicks Upload and waits until the session is over.
     void Upload(quint16 port) {
-        Form->Session.Client.Port = port;
+        // the port as a user types it: in the site name
+        Main->FTPEdit->setText(QString("127.0.0.1:%1").arg(port));
         Main->UploadBtn->click();
         ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
         EXPECT_TRUE(WaitFor([&] { return Form->Session.Client.OpenConnections() == 0; }, 3000));
@@ -177,14 +181,18 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
     ASSERT_EQ(Responder.Alerts.size(), 1u);
     EXPECT_EQ(Responder.Alerts[0].ClassName, "TMessageForm");
     EXPECT_EQ(Responder.Alerts[0].Text, "Files Uploaded! click on Next to continue.");
+    EXPECT_EQ(Responder.Alerts[0].Owner, Form) << "shown above the upload window";
+    EXPECT_EQ(Main->Peers.MessageForm->parentWidget(), Main) << "and back home afterwards";
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Main->UploadOk());
     EXPECT_TRUE(Step4ButtonsEnabled());
-    // the log starts after the folder pre-step and never shows the password
+    // one connection: the folder is made after the login; the log never
+    // shows the password
     const QStringList log = LogLines();
     EXPECT_TRUE(log.first().startsWith("< 220")) << log.first().toStdString();
-    EXPECT_TRUE(log.contains("> USER tester"));
+    EXPECT_EQ(log.filter("> USER").size(), 1);
     EXPECT_TRUE(log.contains("> PASS"));
+    EXPECT_TRUE(log.contains("> MKD voice"));
     EXPECT_TRUE(log.contains("> CWD voice"));
     EXPECT_FALSE(log.join('\n').contains("s3cret!"));
     EXPECT_EQ(log.filter("> STOR").size(), 5);
@@ -251,6 +259,7 @@ TEST_F(UploadFlowTest, WrongPasswordShowsTheAuthenticationAdviceAndCloses) {
     EXPECT_TRUE(m.Text.startsWith("530 - Error: Authentication error")) << m.Text.toStdString();
     EXPECT_EQ(m.Kind, TMsgDlgType::mtError);
     EXPECT_EQ(QPoint(m.X, m.Y), StandardMessagePos(frameAtError, 240));
+    EXPECT_EQ(m.Owner, Form) << "the upload window's box is the upload window's";
     EXPECT_TRUE(Form->MessageLabel->text().startsWith("< 530"));
     EXPECT_FALSE(Form->isVisible());
     EXPECT_FALSE(Main->UploadOk());
@@ -259,24 +268,131 @@ TEST_F(UploadFlowTest, WrongPasswordShowsTheAuthenticationAdviceAndCloses) {
     EXPECT_TRUE(Responder.Alerts.empty());
 }
 
-TEST_F(UploadFlowTest, SecondRequestDuringThePreStepIsRefused) {
+TEST_F(UploadFlowTest, ASecondRequestWhileTheFolderIsMadeOnlyShowsTheWindow) {
     Open();
-    Main->FolderEdit->setText("voice");
+    Main->FolderEdit->setText("site/voice");
     TScriptedFtpServer server;
-    bool uploadEnabledInPreStep = true;
+    bool uploadEnabledDuringMkd = true;
     server.Script = [&](const QString& verb, int) -> std::optional<TFtpAction> {
         if (verb == "MKD") {
-            uploadEnabledInPreStep = Main->UploadBtn->isEnabled();
-            Main->UploadBtnClick(); // a second request while the pre-step runs
+            uploadEnabledDuringMkd = Main->UploadBtn->isEnabled();
+            Main->UploadBtnClick(); // a second request while the folder is made
         }
         return std::nullopt;
     };
     Upload(server.Port());
-    EXPECT_FALSE(uploadEnabledInPreStep);
-    // one pre-step and one session: two logins in all
-    EXPECT_EQ(server.Commands.filter("USER").size(), 2);
+    EXPECT_FALSE(uploadEnabledDuringMkd);
+    EXPECT_EQ(server.Commands.filter("USER").size(), 1) << "one session, one login";
+    EXPECT_EQ(server.Commands.mid(2, 3), QStringList({"MKD site", "MKD site/voice", "CWD site/voice"}));
     EXPECT_EQ(server.Stored.size(), 5);
     EXPECT_TRUE(Main->UploadOk());
+}
+
+TEST_F(UploadFlowTest, AnIpv6SiteNameWithItsPort) {
+    TPyFtpServer server;
+    server.Options = {"--ipv6"};
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    Open();
+    Main->FTPEdit->setText(QString("[::1]:%1").arg(server.Port()));
+    Main->UploadBtn->click();
+    ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+    EXPECT_TRUE(Responder.Messages.empty()) << LogLines().join('\n').toStdString();
+    EXPECT_TRUE(Main->UploadOk());
+    for (int i = 0; i < kExt.size(); ++i)
+        EXPECT_TRUE(QFile::exists(server.Root() + "my_message" + kExt[i]));
+}
+
+TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
+    TSshServer server;
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    QTemporaryDir keys;
+    Open();
+    Main->State.FtpSftp = true;
+    Form->Session.Sftp.KnownHostsFile = keys.path() + "/known_hosts";
+    Form->Session.Sftp.SshDir = keys.path();
+    Main->FTPEdit->setText(QString("127.0.0.1:%1").arg(server.Port()));
+    Main->UserEdit->setText(TSshServer::User);
+    Main->PassEdit->setText(TSshServer::Password);
+    const QString question =
+        QString("The server [127.0.0.1]:%1 is not known yet. Its ssh-ed25519 key has the "
+                "fingerprint %2. Compare it with the fingerprint your hosting provider gives. "
+                "Trust this server and upload?")
+            .arg(server.Port())
+            .arg(server.Fingerprint());
+    for (int answer : {int(mrNo), int(mrYes)}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+        Responder.Messages.clear();
+        Responder.MessageAnswers = {answer};
+        Main->UploadBtn->click();
+        ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+        ASSERT_EQ(Responder.Messages.size(), 1u) << LogLines().join('\n').toStdString();
+        EXPECT_EQ(Responder.Messages[0].Text, question) << LogLines().join(QChar(10)).toStdString();
+        EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtConfirmation);
+        EXPECT_EQ(Responder.Messages[0].Owner, Form);
+        EXPECT_EQ(Main->UploadOk(), answer == mrYes);
+        EXPECT_EQ(QFile::exists(server.Home() + "my_message_email.htm"), answer == mrYes);
+        EXPECT_EQ(QFile::exists(keys.path() + "/known_hosts"), answer == mrYes);
+        EXPECT_TRUE(WaitFor([&] { return Form->Session.Sftp.OpenConnections() == 0; }, 5000));
+    }
+    // known from now on; an empty password is no refusal over SSH
+    Responder.Messages.clear();
+    Main->PassEdit->clear();
+    Main->UploadBtnClick();
+    ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_TRUE(Responder.Messages[0].Text.startsWith("530 - Error: Authentication error"))
+        << Responder.Messages[0].Text.toStdString();
+}
+
+TEST_F(UploadFlowTest, APortThatIsNoPortIsRefusedBeforeAnythingIsSent) {
+    Open();
+    for (const char* site : {"ftp.example.com:0", "ftp.example.com:70000", "ftp.example.com:ftp",
+                             "[::1]:"}) {
+        SCOPED_TRACE(site);
+        Responder.Messages.clear();
+        Main->FTPEdit->setText(site);
+        Main->UploadBtnClick();
+        ASSERT_EQ(Responder.Messages.size(), 1u);
+        EXPECT_EQ(Responder.Messages[0].Text,
+                  QString("The FTP site name \"%1\" has a port that is not a number from 1 to "
+                          "65535. Write the site as host or host:port, for example "
+                          "ftp.example.com:2121.")
+                      .arg(site));
+        EXPECT_EQ(Responder.Messages[0].Owner, Main);
+        EXPECT_FALSE(Form->Session.Running());
+    }
+}
+
+TEST_F(UploadFlowTest, TheErrorBoxIsOwnedByTheUploadWindowAndStaysAboveIt) {
+    TScriptedFtpServer server;
+    server.Script = [](const QString& verb, int) -> std::optional<TFtpAction> {
+        if (verb == "CWD")
+            return TFtpAction{TFtpAction::Reply, "550 No such directory"};
+        return std::nullopt;
+    };
+    Open();
+    TRealDialogs real;
+    bool checked = false;
+    DriveModal(
+        [&] {
+            Upload(server.Port());
+            return 0;
+        },
+        {[&](QWidget* box) {
+            EXPECT_TRUE(box->inherits("QMessageBox"));
+            EXPECT_EQ(box->parentWidget(), Form);
+            ASSERT_TRUE(box->windowHandle());
+            EXPECT_EQ(box->windowHandle()->transientParent(), Form->windowHandle());
+            // the upload window stays on top of other windows; its box too
+            EXPECT_TRUE(Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            checked = true;
+            static_cast<QDialog*>(box)->accept();
+        }});
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(Main->UploadOk());
 }
 
 TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietlyAndNextStillReminds) {
@@ -290,7 +406,7 @@ TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietlyAndNextStillReminds
         }
         return std::nullopt;
     };
-    Form->Session.Client.Port = server.Port();
+    Main->FTPEdit->setText(QString("127.0.0.1:%1").arg(server.Port()));
     Main->UploadBtn->click();
     ASSERT_TRUE(WaitFor([&] { return server.Commands.filter("STOR").size() == 3; }));
     EXPECT_FALSE(Step4ButtonsEnabled());

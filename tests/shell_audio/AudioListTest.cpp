@@ -194,7 +194,11 @@ TEST_F(Step1Test, AFileIsMeasuredOnceUntilANewTakeReplacesIt) {
 TEST_F(Step1Test, DeleteAsksFirstAndRemovesOnlyWhatWasDeleted) {
     CopyTone(Mp3Dir() + "keep.mp3");
     CopyTone(Mp3Dir() + "gone.mp3");
+    // what each message says, beside it and never listed
+    Touch(Mp3Dir() + "keep.transcript.txt", "kept words");
+    Touch(Mp3Dir() + "gone.transcript.txt", "gone words");
     Open();
+    EXPECT_EQ(Entries(), (QStringList{"gone", "keep"}));
     Main->PlayRadio->click();
     Choose("gone");
     Main->State.Generated = true;
@@ -205,10 +209,13 @@ TEST_F(Step1Test, DeleteAsksFirstAndRemovesOnlyWhatWasDeleted) {
     EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtWarning);
     EXPECT_EQ(Responder.Messages[0].Buttons, unsigned(mbOK | mbCancel));
     EXPECT_TRUE(QFile::exists(Mp3Dir() + "gone.mp3"));
+    EXPECT_TRUE(QFile::exists(Mp3Dir() + "gone.transcript.txt"));
     EXPECT_TRUE(Main->State.Generated);
 
     Main->FilesListKeyDown(Qt::Key_Delete); // answered OK
     EXPECT_FALSE(QFile::exists(Mp3Dir() + "gone.mp3"));
+    EXPECT_FALSE(QFile::exists(Mp3Dir() + "gone.transcript.txt"));
+    EXPECT_TRUE(QFile::exists(Mp3Dir() + "keep.transcript.txt"));
     EXPECT_EQ(Entries(), QStringList{"keep"});
     EXPECT_FALSE(Main->State.Generated);
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, false}));

@@ -120,12 +120,12 @@ TEST_F(SettingsIOTest, AccountsAndOptionsTakeTheirDefaultsAndReportEachPlayerFla
     WizardState st;
     st.FtpHost = "stale";
     st.PlayBtn = st.StopBtn = st.PauseBtn = false;
-    st.AutoStart = st.Reseller = st.RemoveLink = true;
+    st.AutoStart = st.Reseller = st.RemoveLink = st.Polish = st.FtpSftp = true;
     st.AlertUploadComplete = st.AlertMp3FolderChanged = false;
     LoadAccountsAndOptions(store, st, record);
     EXPECT_EQ(st.FtpHost, "");
     EXPECT_TRUE(st.PlayBtn && st.StopBtn && st.PauseBtn);
-    EXPECT_FALSE(st.AutoStart || st.Reseller || st.RemoveLink);
+    EXPECT_FALSE(st.AutoStart || st.Reseller || st.RemoveLink || st.Polish || st.FtpSftp);
     EXPECT_TRUE(st.AlertUploadComplete && st.AlertMp3FolderChanged && st.AlertFtpSettings);
     using R = std::vector<std::pair<QString, bool>>;
     EXPECT_EQ(reported,
@@ -201,6 +201,8 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     st.FilesCopyPath = "/copy/";
     st.FtpPassive = true;
     st.FtpTls = true;
+    st.FtpSftp = true;
+    st.Polish = true;
     st.AlertFilesGenerated = false;
     st.AlertUploadNotComplete = false;
 
@@ -212,7 +214,9 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
                            "UserMRL", "PassMRL", "FolderMRL", "URLMRL",    "Affiliate",
                            "MP3Path", "MRLPath", "Reseller",  "Link",      "ImportPath",
                            "PlayBtn", "StopBtn", "PauseBtn",  "AutoStart", "FilesCopyPath",
-                           "Passive", "TLS"}));
+                           "Passive", "TLS",     "SFTP",      "Polish"}));
+    EXPECT_EQ(store.ReadString(S, "SFTP", {}), "1");
+    EXPECT_EQ(store.ReadString(S, "Polish", {}), "1");
     EXPECT_EQ(store.ValueNames("Alerts"),
               (QStringList{"FTP Settings", "File Settings", "Files Generated", "Recording Complete",
                            "Upload Not Complete", "Upload Complete", "MP3 Folder Changed"}));
@@ -236,6 +240,8 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     EXPECT_EQ(back.FilesCopyPath, "/copy/");
     EXPECT_TRUE(back.FtpPassive);
     EXPECT_TRUE(back.FtpTls);
+    EXPECT_TRUE(back.FtpSftp);
+    EXPECT_TRUE(back.Polish);
     EXPECT_EQ(std::tie(back.Reseller, back.RemoveLink, back.PlayBtn, back.StopBtn, back.PauseBtn,
                        back.AutoStart),
               std::make_tuple(true, true, false, true, false, true));
@@ -249,7 +255,8 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     EXPECT_EQ(ReadWindowStateWS(store), 0);
     EXPECT_TRUE(store.ValueExists(S, "FTP"));
     EXPECT_EQ(store.ReadString(S, "FTP", "dflt"), "");
-    EXPECT_EQ(store.ValueNames(S).size(), 27);
+    EXPECT_EQ(store.ValueNames(S).size(), 29);
+    EXPECT_EQ(store.ReadString(S, "Polish", {}), "0");
 }
 
 TEST_F(SettingsIOTest, SavingReportsAStoreThatCannotBeWritten) {

@@ -205,6 +205,17 @@ bool PulseFixture::Start(const PulseOptions& options) {
     return true;
 }
 
+void PulseFixture::Play(std::vector<int16_t> samples) {
+    std::lock_guard<std::mutex> lock(playMutex_);
+    play_ = std::move(samples);
+    playAt_ = 0;
+}
+
+bool PulseFixture::Playing() const {
+    std::lock_guard<std::mutex> lock(playMutex_);
+    return playAt_ < play_.size();
+}
+
 void PulseFixture::Feed() {
     using clock = std::chrono::steady_clock;
     const int rate = options_.Rate;
@@ -221,6 +232,12 @@ void PulseFixture::Feed() {
             for (int c = 0; c < channels; ++c)
                 chunk[size_t(i) * channels + c] = v;
             phase = std::fmod(phase + step, 2 * M_PI);
+        }
+        {
+            // given samples take the tone's place while they last
+            std::lock_guard<std::mutex> lock(playMutex_);
+            for (size_t k = 0; k < chunk.size() && playAt_ < play_.size(); ++k)
+                chunk[k] = play_[playAt_++];
         }
         const size_t bytes = chunk.size() * sizeof(int16_t);
         const ssize_t n = write(fifo_, chunk.data(), bytes);

@@ -18,9 +18,11 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 namespace murmelo::test {
 
@@ -58,6 +60,11 @@ class PulseFixture {
 
     // Tone fed from now on; 0 Hz feeds silence.
     void SetTone(double hz) { toneHz_.store(hz); }
+    // Feeds these samples (interleaved, in the source's format) next, at
+    // real-time pace, then goes back to the tone.
+    void Play(std::vector<int16_t> samples);
+    // True while samples given to Play are still being fed.
+    bool Playing() const;
     // Bytes written into the source so far.
     long long FedBytes() const { return fed_.load(); }
 
@@ -79,6 +86,9 @@ class PulseFixture {
     std::atomic<bool> feeding_{false};
     std::atomic<double> toneHz_{0};
     std::atomic<long long> fed_{0};
+    mutable std::mutex playMutex_;
+    std::vector<int16_t> play_;
+    std::size_t playAt_ = 0;
 };
 
 // True when the program was asked only to list its tests (test discovery).

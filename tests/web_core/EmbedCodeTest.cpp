@@ -77,7 +77,8 @@ TEST(EmbedCode, AddressFormsGiveTheMovieEmailAndPageAddresses) {
         EXPECT_EQ(code[16], "    NAME=\"My_Voice\"");
         EXPECT_EQ(EmailLink(TPublishedFiles("My Voice"), url), c.Email);
         EXPECT_EQ(PageCodeLine(TPublishedFiles("My Voice"), url),
-                  QString("<iframe src=\"%1\" width=\"200\" height=\"75\" frameborder=\"0\" "
+                  QString("<iframe src=\"%1\" title=\"My Voice\" width=\"200\" height=\"75\" "
+                          "frameborder=\"0\" "
                           "scrolling=\"no\" style=\"border:none\"></iframe>")
                       .arg(c.PageSrc));
     }

@@ -57,8 +57,11 @@ TEST(PublishedFiles, EveryNameGivesItsFilesAddressesAndEscapedTexts) {
         EXPECT_EQ(code[16], "    NAME=\"" + html + "\"");
         EXPECT_EQ(code[8], "  <PARAM NAME=movie VALUE=\"http://myhost/voice/" + seg + ".swf\">");
         EXPECT_EQ(code[13], "    src=\"http://myhost/voice/" + seg + ".swf\"");
+        // the frame is titled with the recording's own name (its blanks kept),
+        // escaped like N
+        const QString title = QString(html).replace(QChar('_'), QChar(' '));
         EXPECT_TRUE(PageCodeLine(set, url).startsWith("<iframe src=\"http://myhost/voice/" + seg +
-                                                      ".htm\" width="));
+                                                      ".htm\" title=\"" + title + "\" width="));
     }
 }
 
@@ -103,11 +106,12 @@ TEST(PublishedFiles, NamesThatCannotBeARecordingsName) {
         {QString("x") + QChar(0x85), TNameProblem::Control},
         {" leading and trailing ", TNameProblem::None},
         {"Q&A #2", TNameProblem::None},
-        // the e-mail page adds 10 bytes and may reach the file system's 255
-        {QString(245, 'a'), TNameProblem::None},
-        {QString(246, 'a'), TNameProblem::TooLong},
-        {QString(122, QChar(0xfc)), TNameProblem::None}, // two bytes each in UTF-8
-        {QString(123, QChar(0xfc)), TNameProblem::TooLong},
+        // the transcript beside the MP3 adds 15 bytes and may reach the file
+        // system's 255
+        {QString(240, 'a'), TNameProblem::None},
+        {QString(241, 'a'), TNameProblem::TooLong},
+        {QString(120, QChar(0xfc)), TNameProblem::None}, // two bytes each in UTF-8
+        {QString(121, QChar(0xfc)), TNameProblem::TooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name.toStdString());

@@ -60,21 +60,26 @@ TEST_F(PublishedSet, FiveFilesNamedAfterTheRecordingWithTheirContents) {
                            "My_New_File_Name_email.htm", "My_New_File_Name.txt"}));
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.mp3"), "mp3 bytes");
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.swf"), "movie bytes");
-    // every spelling of the player's name, also inside words; body untouched here
+    // every spelling of the player's name, also inside words; body untouched
+    // here; the page is titled with the message's name
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.htm"),
-              "<HTML><HEAD><TITLE>My_New_File_Name player</TITLE></HEAD>\r\n"
+              "<HTML><HEAD><TITLE>My New File Name</TITLE></HEAD>\r\n"
               "<body bgcolor=\"#FFFFFF\">\r\n"
               "<object data=\"My_New_File_Name.swf\"><param name=\"params\" "
               "value=\"My_New_File_Name.txt\">\r\n"
               "My_New_File_Nameprint of My_New_File_Name</object>\r\n"
               "</BODY></HTML>\r\n");
-    // the e-mail page: the body tag gains the window placement, its attribute stays
+    // the e-mail page: the body tag gains the window placement, its attribute
+    // stays, and the body becomes the main part headed by the message's name
     EXPECT_EQ(Read(Gen() + "My_New_File_Name_email.htm"),
-              "<HTML><HEAD><TITLE>My_New_File_Name player</TITLE></HEAD>\r\n"
+              "<HTML><HEAD><TITLE>My New File Name</TITLE></HEAD>\r\n"
               "<BODY onLoad=\"resizeTo(250, 250); moveTo(50, 50)\" bgcolor=\"#FFFFFF\">\r\n"
+              "<main>\r\n"
+              "<h1 class=\"vm-title\">My New File Name</h1>\r\n"
               "<object data=\"My_New_File_Name.swf\"><param name=\"params\" "
               "value=\"My_New_File_Name.txt\">\r\n"
               "My_New_File_Nameprint of My_New_File_Name</object>\r\n"
+              "</main>\r\n"
               "</BODY></HTML>\r\n");
     // published players never show the link
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.txt"),
@@ -97,7 +102,8 @@ TEST_F(PublishedSet, SecondRunOverwritesEveryFile) {
     EXPECT_EQ(Read(Gen() + "Voice.mp3"), "second");
     EXPECT_EQ(Read(Gen() + "Voice.swf"), "movie 2");
     EXPECT_EQ(Read(Gen() + "Voice.htm"), "Voice two\r\n");
-    EXPECT_EQ(Read(Gen() + "Voice_email.htm"), "Voice two\r\n");
+    EXPECT_EQ(Read(Gen() + "Voice_email.htm"),
+              "<main>\r\n<h1 class=\"vm-title\">Voice</h1>\r\nVoice two\r\n</main>\r\n");
     EXPECT_EQ(Read(Gen() + "Voice.txt"),
               "autostart=0&powered=0&playbtn=0&stopbtn=1&pausebtn=1&end=yes\r\n");
 }

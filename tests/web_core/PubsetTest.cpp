@@ -48,7 +48,28 @@ TEST_F(Pubset, PrintsTheTextsAndWritesTheSampleAndTheSet) {
     EXPECT_EQ(Read(Swf() + "Blue.txt"),
               "autostart=1&powered=0&playbtn=0&stopbtn=1&pausebtn=1&affiliate=abc&end=yes\r\n");
     EXPECT_EQ(Read(Gen() + "My_Voice_email.htm"),
-              "<BODY onLoad=\"resizeTo(250, 250); moveTo(50, 50)\">My_Voice</body>\r\n");
+              "<BODY onLoad=\"resizeTo(250, 250); moveTo(50, 50)\">\r\n<main>\r\n"
+              "<h1 class=\"vm-title\">My Voice</h1>My_Voice</main>\r\n</body>\r\n");
+}
+
+TEST_F(Pubset, TranscriptAndCatalogueFilesGoIntoThePages) {
+    AddRecording("My Voice");
+    AddPlayer("Blue", "<html>\n<body><object>Blue</object></body>\n</html>");
+    Write(Root.path() + "/said.txt", "Tr\xc3\xa4nen & <b>Blue</b>\r\n");
+    Write(Root.path() + "/de.ini", "[Strings]\nWebPageLanguage=de\nWebTranscriptLbl=Abschrift\n");
+    ASSERT_EQ(Run({"--transcript-file", Root.path() + "/said.txt", "--catalogue",
+                   Root.path() + "/de.ini"}),
+              0)
+        << Err.toStdString();
+    const QByteArray page = Read(Gen() + "My_Voice.htm");
+    EXPECT_TRUE(page.startsWith("<html lang=\"de\">\r\n")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<summary>Abschrift</summary>\r\n<p class=\"vm-transcript-text\" "
+                              "id=\"vmTranscript\">Tr&#228;nen &amp; &lt;b&gt;Blue&lt;/b&gt;</p>"))
+        << page.toStdString();
+    EXPECT_TRUE(
+        Read(Gen() + "My_Voice_email.htm").contains("<h2 id=\"vmTranscriptTitle\">Abschrift</h2>"));
+    // a transcript file that is not there is a wrong argument, not an empty transcript
+    EXPECT_EQ(Run({"--transcript-file", Root.path() + "/none.txt"}), 2);
 }
 
 TEST_F(Pubset, DefaultsAreTheSettingsDefaults) {

@@ -267,7 +267,8 @@ TEST_F(WebWindowTest, GenerateWritesTheSetAndFillsTheThreeViews) {
 
     Main->PageCodeBtn->click();
     EXPECT_EQ(Main->Memo1->toPlainText(),
-              "<iframe src=\"http://myhost/voice/My_Voice.htm\" width=\"200\" height=\"75\" "
+              "<iframe src=\"http://myhost/voice/My_Voice.htm\" title=\"My Voice\" width=\"200\" "
+              "height=\"75\" "
               "frameborder=\"0\" scrolling=\"no\" style=\"border:none\"></iframe>");
     EXPECT_TRUE(Main->PageCodeLabel->isVisibleTo(Main->Step5));
     EXPECT_FALSE(Main->PlayerLabel->isVisibleTo(Main->Step5));
@@ -444,6 +445,104 @@ TEST_F(WebWindowTest, AnAwkwardNameInAnyCaseGeneratesAWholeSetThatStep4AndStep5U
     Responder.MessageAnswers = {mrNo};
     Main->LMDButton1->click();
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files, QDir::Name), set);
+}
+
+} // namespace
+
+namespace {
+
+class TranscriptWindowTest : public WebWindowTest {
+  protected:
+    void ToStep3() { Main->PageControl->setCurrentWidget(Main->Step3); }
+    // the page the player shows, and the one an e-mail opens
+    QString Page() const { return Read(GenDir() + "My_Voice.htm"); }
+    QString EmailPage() const { return Read(GenDir() + "My_Voice_email.htm"); }
+    const QByteArray Template =
+        "<html lang=\"en\"><head><title>Blue</title></head>\r\n"
+        "<body><object data=\"Blue.swf\">\r\n"
+        "<div id=\"vm\" aria-label=\"Voice message\" data-label=\"player\">\r\n"
+        "<button data-label=\"play\" aria-label=\"Play\"></button></div>\r\n"
+        "</object></body></html>\r\n";
+};
+
+// Step 3's box shows the selected recording's transcript, keeps every change
+// in the file beside its MP3, and Generate publishes what it holds.
+TEST_F(TranscriptWindowTest, BoxKeepsTheTranscriptBesideItsRecordingAndGeneratePublishesIt) {
+    Touch(Mp3Dir() + "My Voice.mp3", "mp3 bytes");
+    Touch(Mp3Dir() + "Other.mp3", "mp3 bytes");
+    Touch(Mp3Dir() + "My Voice.transcript.txt", "Hello\r\nthere");
+    AddPlayer("Blue", Template);
+    Open();
+    EXPECT_EQ(Main->FilesList->count(), 2) << "the transcripts are not listed";
+    SelectRecording("My Voice");
+    ToStep3();
+    EXPECT_EQ(Main->TranscriptMemo->toPlainText(), "Hello\nthere");
+    EXPECT_TRUE(Main->TranscriptMemo->isEnabled());
+    EXPECT_EQ(Main->TranscriptGroup->title(), "Transcript (what the message says)");
+    EXPECT_TRUE(Main->TranscriptMemo->toolTip().startsWith("Type what your message says"));
+
+    Main->GenerateBtn->click();
+    ASSERT_TRUE(Main->State.Generated);
+    EXPECT_TRUE(Page().contains("<summary>Transcript</summary>\r\n"
+                                "<p class=\"vm-transcript-text\" id=\"vmTranscript\">Hello\r\n"
+                                "there</p>"));
+    EXPECT_TRUE(Page().contains("data-label=\"player\" aria-describedby=\"vmTranscript\">"));
+
+    // a change is kept at once and makes the published set out of date
+    Main->TranscriptMemo->setPlainText("Welcome <b>& bye</b>");
+    EXPECT_EQ(Read(Mp3Dir() + "My Voice.transcript.txt"), "Welcome <b>& bye</b>");
+    EXPECT_FALSE(Main->State.Generated);
+    EXPECT_EQ(Main->GenerateProgress->value(), 0);
+    Main->GenerateBtn->click();
+    ASSERT_TRUE(Main->State.Generated);
+    EXPECT_TRUE(EmailPage().contains("<h1 class=\"vm-title\">My Voice</h1>"));
+    EXPECT_TRUE(EmailPage().contains(">Welcome &lt;b&gt;&amp; bye&lt;/b&gt;</p>\r\n</section>"));
+
+    // emptied, there is no transcript: no file, none published
+    Main->TranscriptMemo->clear();
+    EXPECT_FALSE(QFile::exists(Mp3Dir() + "My Voice.transcript.txt"));
+    Main->GenerateBtn->click();
+    EXPECT_FALSE(Page().contains("vmTranscript"));
+    EXPECT_FALSE(EmailPage().contains("vmTranscript"));
+
+    // another recording has its own
+    Main->PageControl->setCurrentWidget(Main->Step1);
+    SelectRecording("Other");
+    ToStep3();
+    EXPECT_EQ(Main->TranscriptMemo->toPlainText(), "");
+    Main->TranscriptMemo->setPlainText("Other words");
+    EXPECT_EQ(Read(Mp3Dir() + "Other.transcript.txt"), "Other words");
+    EXPECT_FALSE(QFile::exists(Mp3Dir() + "My Voice.transcript.txt"));
+    EXPECT_TRUE(Responder.Messages.empty());
+}
+
+// A transcript that cannot be kept is said once, and the box's text is still
+// what Generate publishes; the pages speak the catalogue's language.
+TEST_F(TranscriptWindowTest, ATranscriptThatCannotBeKeptIsSaidOnceAndStillPublished) {
+    WriteCatalogue("[Strings]\nWebPageLanguage=de\nWebPlayBtn=Abspielen\n"
+                   "WebPlayerLbl=Sprachnachricht\nWebTranscriptLbl=Abschrift\n");
+    Touch(Mp3Dir() + "My Voice.mp3", "mp3 bytes");
+    QDir().mkpath(Mp3Dir() + "My Voice.transcript.txt"); // a folder in the file's place
+    AddPlayer("Blue", Template);
+    Open();
+    SelectRecording("My Voice");
+    ToStep3();
+    Main->TranscriptMemo->setPlainText("Guten Tag");
+    Main->TranscriptMemo->setPlainText("Guten Tag!");
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_TRUE(Responder.Messages[0].Text.startsWith(
+        "The transcript could not be saved to " +
+        QDir::toNativeSeparators(Mp3Dir() + "My Voice.transcript.txt") + ": "));
+    EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
+
+    Main->GenerateBtn->click();
+    ASSERT_TRUE(Main->State.Generated);
+    EXPECT_TRUE(Page().startsWith("<html lang=\"de\">"));
+    EXPECT_TRUE(Page().contains("aria-label=\"Sprachnachricht\""));
+    EXPECT_TRUE(Page().contains("<button data-label=\"play\" aria-label=\"Abspielen\">"));
+    EXPECT_TRUE(Page().contains("<summary>Abschrift</summary>"));
+    EXPECT_TRUE(Page().contains(">Guten Tag!</p>"));
+    EXPECT_EQ(Responder.Messages.size(), 1u);
 }
 
 } // namespace

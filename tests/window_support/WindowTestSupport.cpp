@@ -71,7 +71,8 @@ int TRecordingResponder::Alert(QDialog* dialog) {
     for (const char* name : {"MessageLabel", "AlertUploadLabel"})
         if (auto* l = dialog->findChild<QObject*>(QString::fromLatin1(name)))
             text = l->property("text").toString();
-    Alerts.push_back({QString::fromLatin1(dialog->metaObject()->className()), text});
+    Alerts.push_back(
+        {QString::fromLatin1(dialog->metaObject()->className()), text, dialog->parentWidget()});
     if (AlertActions.empty())
         return mrOk;
     auto action = std::move(AlertActions.front());

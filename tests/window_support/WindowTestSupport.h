@@ -17,6 +17,7 @@
 struct TRecordedAlert {
     QString ClassName;
     QString Text;
+    const QWidget* Owner = nullptr; // the window the dialog belonged to while shown
 };
 
 class TRecordingResponder : public TDialogResponder {

@@ -8,7 +8,13 @@ and original bits, VBR header, no ReplayGain analysis (the library does none),
 so both write byte-identical files. The conversion only adds a chunk loop around
 the same library, so the time ratio should stay close to 1.
 
+With --polish it times instead what polishing adds: wav2mp3 --polish against
+plain wav2mp3 on the same take, a spoken one (espeak-ng sentences at -30 dBFS
+with pauses, over low room noise, two seconds of room at each end), so that
+the trim, the gain and the limiter all have work to do.
+
 usage: bench-encoder.py [--bin DIR] [--seconds N] [--runs N] [--kbps K]
+                        [--polish [--rate HZ] [--channels N]]
 """
 import argparse
 import os
@@ -41,6 +47,73 @@ def make_wav(path, seconds, rate=44100, channels=2):
         f.write(data)
 
 
+def make_speech_wav(path, seconds, rate, channels):
+    """Sentences with a second's pause after each, repeated for the length,
+    at -30 dBFS over pink room noise at -55 dBFS, in the 46-byte layout."""
+    tmp = os.path.dirname(path)
+    said, unit, talk, padded, noise, raw = (os.path.join(tmp, n) for n in (
+        "said.wav", "unit.wav", "talk.wav", "padded.wav", "noise.wav", "take.raw"))
+    subprocess.run(["espeak-ng", "-w", said, "Hello, this is a voice message for the visitors "
+                    "of my website. Thank you for listening, and see you soon."], check=True)
+    subprocess.run(["sox", said, "-r", str(rate), "-c", str(channels), unit, "silence", "1",
+                    "0.01", "-60d", "reverse", "silence", "1", "0.01", "-60d", "reverse",
+                    "gain", "-n", "-30", "pad", "0", "1"], check=True)
+    each = float(subprocess.run(["soxi", "-D", unit], check=True, capture_output=True,
+                                text=True).stdout)
+    repeats = max(0, int((seconds - 4) / each) - 1)
+    subprocess.run(["sox", unit, talk, "repeat", str(repeats)], check=True)
+    subprocess.run(["sox", talk, padded, "pad", "2", "2"], check=True)
+    total = float(subprocess.run(["soxi", "-D", padded], check=True, capture_output=True,
+                                 text=True).stdout)
+    subprocess.run(["sox", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", noise,
+                    "synth", str(total), "pinknoise", "gain", "-n", "-55"], check=True)
+    subprocess.run(["sox", "-m", "-v", "1", padded, "-v", "1", noise, "-t", "raw", "-e",
+                    "signed", "-b", "16", raw], check=True)
+    with open(raw, "rb") as f:
+        data = f.read()
+    align = channels * 2
+    header = (b"RIFF" + struct.pack("<I", len(data) + 38) + b"WAVEfmt " +
+              struct.pack("<IHHIIHHH", 18, 1, channels, rate, rate * align, align, 16, 0) +
+              b"data" + struct.pack("<I", len(data)))
+    with open(path, "wb") as f:
+        f.write(header)
+        f.write(data)
+    return total
+
+
+def bench_polish(args, wav2mp3):
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "in.wav")
+        total = make_speech_wav(wav, args.seconds, args.rate, args.channels)
+        plain_mp3 = os.path.join(tmp, "plain.mp3")
+        polish_mp3 = os.path.join(tmp, "polished.mp3")
+        fmt = [str(args.rate), str(args.channels), str(args.kbps)]
+        plain = [wav2mp3, wav, plain_mp3] + fmt
+        polish = [wav2mp3, "--polish", wav, polish_mp3] + fmt
+        timed(plain)
+        timed(polish)
+        cpu = {"plain": [], "polish": [], "ratio": []}
+        for i in range(args.runs):
+            if i % 2 == 0:
+                a, b = timed(polish), timed(plain)
+            else:
+                b, a = timed(plain), timed(polish)
+            cpu["polish"].append(a[1])
+            cpu["plain"].append(b[1])
+            cpu["ratio"].append(a[1] / b[1])
+            print(f"run {i + 1}: cpu wav2mp3 --polish {a[1]:.3f} s  wav2mp3 {b[1]:.3f} s  "
+                  f"ratio {a[1] / b[1]:.3f}")
+        report = subprocess.run(polish, check=True, capture_output=True, text=True).stdout
+        print(f"take: {total:.1f} s of speech and room, {args.rate} Hz, {args.channels} "
+              f"channel(s), {args.kbps} kbit/s, {args.runs} pairs")
+        print("polishing: " + ", ".join(l for l in report.splitlines()
+                                        if not l.startswith("progress")))
+        r = cpu["ratio"]
+        print(f"cpu: wav2mp3 --polish median {statistics.median(cpu['polish']):.3f} s, "
+              f"wav2mp3 median {statistics.median(cpu['plain']):.3f} s, "
+              f"ratio median {statistics.median(r):.3f} min {min(r):.3f} max {max(r):.3f}")
+
+
 def timed(cmd):
     """Wall time and CPU time (user + system) of one run. On a busy machine
     the CPU time is the steadier figure."""
@@ -60,11 +133,18 @@ def main():
     ap.add_argument("--seconds", type=int, default=240)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--kbps", type=int, default=128)
+    ap.add_argument("--polish", action="store_true",
+                    help="time wav2mp3 --polish against wav2mp3 on a spoken take")
+    ap.add_argument("--rate", type=int, default=44100, help="with --polish")
+    ap.add_argument("--channels", type=int, default=2, help="with --polish")
     args = ap.parse_args()
 
     wav2mp3 = os.path.join(args.bin, "wav2mp3")
     if not os.access(wav2mp3, os.X_OK):
         sys.exit(f"wav2mp3 not found in {args.bin} (build the wav2mp3 target)")
+    if args.polish:
+        bench_polish(args, wav2mp3)
+        return
 
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "in.wav")

@@ -8,6 +8,9 @@ other's throughput per mode:
   passive      ftpsend --passive, curl --ftp-pasv
   tls-active   ftpsend --tls, Python's ftplib.FTP_TLS in active mode
   tls-passive  ftpsend --tls --passive, ftplib.FTP_TLS in passive mode
+  sftp         ftpsend --sftp, curl -T sftp://... (curl speaks SFTP through
+               libssh2), against a private OpenSSH server on a free port; as
+               root only, since it makes the tests' SFTP account
 
 (curl cannot be the yardstick for TLS: Debian 12's curl fails its TLS data
 connections with pyftpdlib.) The TLS server's certificate comes from an
@@ -29,7 +32,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SERVER = os.path.join(ROOT, "tests", "publish_support", "ftpserver.py")
 USER, PASSWORD = "bench", "bench-pass"
-MODES = ("active", "passive", "tls-active", "tls-passive")
+MODES = ("active", "passive", "tls-active", "tls-passive", "sftp")
+SFTP_USER, SFTP_PASSWORD = "murmelosftp", "s3cret-sftp!"
 
 # The yardstick for TLS: ftplib closes each data connection with a full TLS
 # shutdown, as a careful client does.
@@ -82,6 +86,51 @@ def start_server(root, options=()):
     return server, int(server.stdout.readline())
 
 
+def start_sshd(work):
+    """sshd serving internal-sftp to the tests' account, logging it into
+    work/home; returns the process, its port and a known_hosts file."""
+    import pwd
+    import socket
+    try:
+        pwd.getpwnam(SFTP_USER)
+    except KeyError:
+        subprocess.run(["/usr/sbin/useradd", "--system", "--no-create-home", "--home-dir",
+                        "/nonexistent", "--shell", "/usr/sbin/nologin", SFTP_USER], check=True)
+    subprocess.run(["/usr/sbin/chpasswd"], input=("%s:%s\n" % (SFTP_USER, SFTP_PASSWORD)).encode(),
+                   check=True)
+    os.makedirs("/run/sshd", exist_ok=True)
+    os.chmod(work, 0o755)
+    home = os.path.join(work, "home")
+    os.mkdir(home)
+    user = pwd.getpwnam(SFTP_USER)
+    os.chown(home, user.pw_uid, user.pw_gid)
+    key = os.path.join(work, "host_key")
+    subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", key], check=True)
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    config = os.path.join(work, "sshd_config")
+    with open(config, "w") as f:
+        f.write("Port %d\nListenAddress 127.0.0.1\nHostKey %s\nPidFile %s/sshd.pid\n"
+                "AllowUsers %s\nPasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
+                "UsePAM no\nForceCommand internal-sftp -d %s\nSubsystem sftp internal-sftp -d %s\n"
+                % (port, key, work, SFTP_USER, home, home))
+    server = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", config],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
+            break
+        except OSError:
+            time.sleep(0.05)
+    known = os.path.join(work, "known_hosts")
+    with open(key + ".pub") as pub, open(known, "w") as f:
+        kind, blob = pub.read().split()[:2]
+        f.write("[127.0.0.1]:%d %s %s\n" % (port, kind, blob))
+    return server, port, known, home
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "bin"))
@@ -107,12 +156,27 @@ def main():
         ca, cert, key = make_certificates(work)
         plain, plain_port = start_server(root)
         tls, tls_port = start_server(root, ["--tls", cert, key, "--tls-data"])
+        sshd = None
+        if "sftp" in modes:
+            os.chmod(work, 0o755)  # the account must reach its home below
+            os.mkdir(os.path.join(work, "ssh"))
+            sshd, sshd_port, known, sftp_home = start_sshd(os.path.join(work, "ssh"))
         try:
             ours = {m: [] for m in modes}
             theirs = {m: [] for m in modes}
             for run, mode in [(r, m) for r in range(args.runs) for m in modes]:
                 passive = mode.endswith("passive")
-                if mode.startswith("tls"):
+                target = os.path.join(root, "upload.bin")
+                if mode == "sftp":
+                    mine = [ftpsend, "--sftp", "--host", "127.0.0.1:%d" % sshd_port,
+                            "--known-hosts", known, "--user", SFTP_USER, "--pass", SFTP_PASSWORD,
+                            source]
+                    other = ["curl", "-sS", "-k", "-T", source, "-u",
+                             "%s:%s" % (SFTP_USER, SFTP_PASSWORD),
+                             "sftp://127.0.0.1:%d/~/upload.bin" % sshd_port]
+                    other_name = "curl"
+                    target = os.path.join(sftp_home, "upload.bin")
+                elif mode.startswith("tls"):
                     mine = [ftpsend, "--host", "localhost", "--port", str(tls_port), "--tls",
                             "--ca-file", ca]
                     other = ["/usr/bin/python3", "-c", FTPLIB_TLS, str(tls_port), ca, source,
@@ -124,11 +188,11 @@ def main():
                              "ftp://127.0.0.1:%d/upload.bin" % plain_port]
                     other += ["--ftp-pasv"] if passive else ["--ftp-port", "127.0.0.1"]
                     other_name = "curl"
-                mine += ["--user", USER, "--pass", PASSWORD]
-                mine += (["--passive"] if passive else []) + [source]
+                if mode != "sftp":
+                    mine += ["--user", USER, "--pass", PASSWORD]
+                    mine += (["--passive"] if passive else []) + [source]
                 for name, cmd, times in (("ftpsend", mine, ours[mode]),
                                          (other_name, other, theirs[mode])):
-                    target = os.path.join(root, "upload.bin")
                     if os.path.exists(target):
                         os.remove(target)
                     elapsed = timed(cmd)
@@ -141,6 +205,9 @@ def main():
             for server in (plain, tls):
                 server.stdin.close()
                 server.wait(timeout=10)
+            if sshd:
+                sshd.terminate()
+                sshd.wait(timeout=10)
 
     # The best run of each shows what each can do; the median what a busy
     # machine gives. Both ratios are printed.

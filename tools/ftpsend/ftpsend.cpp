@@ -1,11 +1,20 @@
-// ftpsend --host H [--port P] --user U --pass W [--folder F] [--passive]
+// ftpsend --host H[:P] [--port P] --user U --pass W [--folder F] [--passive]
 //         [--tls] [--ca-file FILE] FILE...
+// ftpsend --sftp --host H[:P] --user U --pass W [--folder F]
+//         [--known-hosts FILE] [--accept-new-host-key] FILE...
 // Sends the files with the upload window's session and client, printing the
 // protocol log as the window shows it and, last, "result: CODE TEXT" (CODE 0
-// and no text on success). --ca-file adds the authorities of a PEM file to
+// and no text on success). The host is written as in the site name box:
+// "host", "host:port" or "[IPv6 address]:port"; --port is the port of a host
+// written without one (21 by default, 22 with --sftp). With --sftp the files
+// go over SSH; an empty --pass logs in with the user's key (~/.ssh or the
+// agent). --known-hosts replaces the program's own known_hosts file; a server
+// not in it ends the upload with its fingerprint unless --accept-new-host-key
+// records it; a changed key always ends it. --ca-file adds the authorities of a PEM file to
 // the system's for checking the server's certificate. SIGINT or SIGTERM does what Cancel does and
 // ends with "result: cancelled". Exit code 0 on success, 1 otherwise.
 #include "publish/FtpSession.h"
+#include "publish/UploadRequest.h"
 #include "shell/TextCatalogue.h"
 
 #include <QCoreApplication>
@@ -30,8 +39,9 @@ void OnSignal(int) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: ftpsend --host H [--port P] --user U --pass W [--folder F] [--passive] "
-                 "[--tls] [--ca-file FILE] FILE...\n");
+                 "usage: ftpsend --host H[:P] [--port P] --user U --pass W [--folder F] [--passive] "
+                 "[--tls] [--ca-file FILE] [--sftp] [--known-hosts FILE] "
+                 "[--accept-new-host-key] FILE...\n");
     return 2;
 }
 
@@ -40,6 +50,8 @@ class TConsoleView : public TFtpSessionView {
     QString Host, User, Pass, Folder;
     bool Passive = false;
     bool Tls = false;
+    bool Sftp = false;
+    bool AcceptNewKey = false;
     bool Done = false;
     bool Succeeded = false;
     int Code = 0;
@@ -51,6 +63,10 @@ class TConsoleView : public TFtpSessionView {
     QString GetFtpFolder() override { return Folder; }
     bool UsePassiveMode() override { return Passive; }
     bool UseTls() override { return Tls; }
+    bool UseSftp() override { return Sftp; }
+    bool TrustHostKey(const QString&, const QString&, const QString&) override {
+        return AcceptNewKey;
+    }
     void AddLogLine(const QString& line) override {
         std::fputs(line.toLocal8Bit().constData(), stdout);
         std::fputc('\n', stdout);
@@ -70,7 +86,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     TConsoleView view;
     QStringList files;
-    int port = 21;
+    int port = -1;
+    QString knownHosts;
     QList<QSslCertificate> authorities;
     bool haveHost = false, haveUser = false, havePass = false;
     for (int i = 0; i < args.size(); ++i) {
@@ -83,8 +100,16 @@ int main(int argc, char** argv) {
             view.Tls = true;
             continue;
         }
+        if (a == "--sftp") {
+            view.Sftp = true;
+            continue;
+        }
+        if (a == "--accept-new-host-key") {
+            view.AcceptNewKey = true;
+            continue;
+        }
         const bool option = a == "--host" || a == "--port" || a == "--user" || a == "--pass" ||
-                            a == "--folder" || a == "--ca-file";
+                            a == "--folder" || a == "--ca-file" || a == "--known-hosts";
         if (!option) {
             if (a.startsWith("--"))
                 return Usage();
@@ -108,6 +133,8 @@ int main(int argc, char** argv) {
         } else if (a == "--pass") {
             view.Pass = v;
             havePass = true;
+        } else if (a == "--known-hosts") {
+            knownHosts = v;
         } else if (a == "--ca-file") {
             authorities = QSslCertificate::fromPath(v, QSsl::Pem);
             if (authorities.isEmpty()) {
@@ -121,6 +148,17 @@ int main(int argc, char** argv) {
     }
     if (!haveHost || !haveUser || !havePass || files.isEmpty())
         return Usage();
+    if (port < 0)
+        port = view.Sftp ? 22 : 21;
+    if (!ParseSiteName(view.Host, quint16(port)).Ok) {
+        std::fprintf(stderr, "ftpsend: %s\n",
+                     TTextCatalogue(TTextCatalogue::DefaultPath())
+                         .Text("Strings", "MainFormBadPortDlg")
+                         .arg(view.Host)
+                         .toLocal8Bit()
+                         .constData());
+        return 2;
+    }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
         return 1;
@@ -129,7 +167,9 @@ int main(int argc, char** argv) {
 
     TFtpSession session(view);
     session.Messages.Load(TTextCatalogue(TTextCatalogue::DefaultPath()));
-    session.Client.Port = quint16(port);
+    session.DefaultPort = session.DefaultSftpPort = quint16(port);
+    if (!knownHosts.isEmpty())
+        session.Sftp.KnownHostsFile = knownHosts;
     session.Client.ExtraAuthorities = authorities;
     session.UploadFiles = files;
 
@@ -148,7 +188,8 @@ int main(int argc, char** argv) {
     // its way, so wait until the client has closed its connections.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (view.Done && session.Client.OpenConnections() == 0)
+        if (view.Done && session.Client.OpenConnections() == 0 &&
+            session.Sftp.OpenConnections() == 0)
             app.quit();
     });
     poll.start(5);

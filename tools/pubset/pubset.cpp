@@ -1,18 +1,24 @@
 // pubset --mp3-folder DIR --swf-folder DIR --gen-folder DIR --recording NAME
 //        --player NAME [--url U] [--autostart 0|1] [--playbtn 0|1] [--stopbtn 0|1]
 //        [--pausebtn 0|1] [--reseller 0|1] [--affiliate TEXT] [--remove-link 0|1]
+//        [--transcript-file FILE] [--catalogue FILE]
 // Runs the wizard's own code: the sample parameter file of Step 2, the
-// generation of Step 3 (the URL as the URL box leaves it) and the texts of
-// Step 5. Exit code 0 on success, 1 when a file could not be written, 2 on
-// wrong arguments.
+// generation of Step 3 (the URL as the URL box leaves it, the transcript as
+// the file holds it, the pages' language and names from the catalogue: the
+// program's English.ini beside this tool unless another is named) and the
+// texts of Step 5. Exit code 0 on success, 1 when a file could not be
+// written, 2 on wrong arguments.
 
 #include "shell/TextCatalogue.h"
 #include "web/EmbedCode.h"
 #include "web/PlayerStyles.h"
 #include "web/PublishedFiles.h"
+#include "web/PublishedPage.h"
 #include "web/PublishedSet.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QString>
 #include <cstdio>
@@ -22,7 +28,8 @@ namespace {
 const char kUsage[] =
     "usage: pubset --mp3-folder DIR --swf-folder DIR --gen-folder DIR --recording NAME\n"
     "              --player NAME [--url U] [--autostart 0|1] [--playbtn 0|1] [--stopbtn 0|1]\n"
-    "              [--pausebtn 0|1] [--reseller 0|1] [--affiliate TEXT] [--remove-link 0|1]\n";
+    "              [--pausebtn 0|1] [--reseller 0|1] [--affiliate TEXT] [--remove-link 0|1]\n"
+    "              [--transcript-file FILE] [--catalogue FILE]\n";
 
 int Usage(const QString& why) {
     std::fprintf(stderr, "pubset: %s\n%s", why.toLocal8Bit().constData(), kUsage);
@@ -40,8 +47,10 @@ QString Folder(const QString& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    static const QStringList kText = {"--mp3-folder", "--swf-folder", "--gen-folder", "--recording",
-                                      "--player",     "--url",        "--affiliate"};
+    const QCoreApplication app(argc, argv); // where the program's catalogue is
+    static const QStringList kText = {"--mp3-folder", "--swf-folder",      "--gen-folder",
+                                      "--recording",  "--player",          "--url",
+                                      "--affiliate",  "--transcript-file", "--catalogue"};
     static const QStringList kFlags = {"--autostart", "--playbtn",  "--stopbtn",
                                        "--pausebtn",  "--reseller", "--remove-link"};
     QHash<QString, QString> args;
@@ -85,6 +94,16 @@ int main(int argc, char** argv) {
     in.Recording = args.value("--recording");
     in.Player = args.value("--player");
     in.Options = o;
+    if (args.contains("--transcript-file")) {
+        const QString file = args.value("--transcript-file");
+        if (!QFileInfo(file).isFile())
+            return Usage(QStringLiteral("no transcript file %1").arg(file));
+        in.Transcript = LoadTranscript(file);
+    }
+    const TTextCatalogue catalogue(args.value("--catalogue", TTextCatalogue::DefaultPath()));
+    in.Texts = PageTextsFrom([&catalogue](const char* key) {
+        return catalogue.Text("Strings", QString::fromLatin1(key));
+    });
     const QString url = StripHttp(args.value("--url"));
 
     QString why;

@@ -1,0 +1,150 @@
+// Polishing a finished take before it is converted: the room before the
+// first word and after the last one is cut, and the voice is brought to the
+// loudness of the web (integrated loudness measured with libebur128) with its
+// true peak kept below a ceiling by gain and a look-ahead limiter.
+//
+// The take is never loaded whole: an analysis reads the WAV file once from
+// start to end and then only the stretches around its peaks; the polished
+// samples are made chunk by chunk while they are encoded. The WAV file
+// itself is only read.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+struct TPolishSettings {
+    double TargetLufs = -16.0;
+    // Ceiling the limiter holds the 4x oversampled peaks to. Set below the
+    // -1 dBTP the published file must meet, since MP3 encoding adds a
+    // little to the peaks.
+    double CeilingDbtp = -2.0;
+    double MarginSeconds = 0.25; // kept before the first and after the last speech
+    double LookAheadSeconds = 0.005;
+    // The gain holds this long after a peak before it recovers, so that it
+    // does not rise and fall with every period of a voice (a buzz).
+    double HoldSeconds = 0.04;
+    double ReleaseSeconds = 0.08;
+};
+
+struct TPolishReport {
+    static constexpr double kSilent = -std::numeric_limits<double>::infinity();
+    bool SpeechFound = false;
+    double TrimmedStart = 0;      // seconds cut before the first speech
+    double TrimmedEnd = 0;        // seconds cut after the last speech
+    double LoudnessIn = kSilent;  // LUFS of the kept part as recorded
+    double LoudnessOut = kSilent; // LUFS of the kept part as polished
+    double TruePeakOut = kSilent; // dBTP of the polished samples
+    double GainDb = 0;
+};
+
+// 4x oversampling peak reader (48-tap polyphase interpolator, as the true
+// peak meters of BS.1770 use): the largest magnitude at a sample and at the
+// three points between it and the next one.
+class TTruePeak {
+  public:
+    static constexpr int kBefore = 5; // samples needed before the one looked at
+    static constexpr int kAfter = 6;  // and after it
+    TTruePeak();
+    // x points at the sample; neighbours are `stride` floats apart.
+    float PeakAt(const float* x, int stride) const {
+        float best = x[0] < 0 ? -x[0] : x[0];
+        for (int k = 0; k < 3; ++k) {
+            float s = 0;
+            for (int m = 0; m < kTaps; ++m)
+                s += coef_[k][m] * x[(m - kBefore) * stride];
+            if (s < 0)
+                s = -s;
+            if (s > best)
+                best = s;
+        }
+        return best;
+    }
+    // No interpolated value can exceed the largest neighbour times this.
+    float Bound() const { return bound_; }
+
+  private:
+    static constexpr int kTaps = kBefore + kAfter + 1;
+    float coef_[3][kTaps];
+    float bound_ = 1;
+};
+
+// Integrated loudness (LUFS) of 400 ms gating blocks given as their mean
+// K-weighted power: absolute gate at -70 LUFS, relative gate 10 LU below.
+double GatedLoudness(const std::vector<double>& blockPower);
+
+// Where speech is, from the power of consecutive 10 ms frames (mean square,
+// full scale 1). The threshold follows the take's own speech level and its
+// room: frames count as speech when they stand out from the quietest tenth
+// of the take and lie within 30 dB of its loudest 200 ms; a stretch of speech
+// lasts at least 50 ms. False when nothing in the take stands out as speech.
+struct TSpeechSpan {
+    bool Found = false;
+    std::size_t First = 0; // first speech frame
+    std::size_t Last = 0;  // last speech frame
+};
+TSpeechSpan FindSpeech(const std::vector<double>& framePower);
+
+// Progress of the analysis as a fraction 0..1, with a chance to let the
+// window work; may throw to abandon the analysis.
+using TPolishTick = std::function<void(double fraction)>;
+
+// The plan for one take, made by AnalyseTake and carried out by Read.
+class TPolishPlan {
+  public:
+    // Reads the samples of `wav` from byte `dataOffset` to its end (16-bit,
+    // `channels` interleaved, `rate` Hz). False when the file could not be
+    // read; the plan is then unusable.
+    bool AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int channels,
+                     const TPolishSettings& settings, const TPolishTick& tick);
+
+    const TPolishReport& Report() const { return report_; }
+    // Byte range of the WAV file whose samples make up the polished take.
+    qint64 BeginByte() const { return offset_ + keepBegin_ * frameBytes(); }
+    qint64 EndByte() const { return offset_ + keepEnd_ * frameBytes(); }
+    // Nothing to do: no speech, so the take goes out exactly as recorded.
+    bool Unchanged() const { return !report_.SpeechFound; }
+
+    // Polished samples of the WAV bytes [position, position + bytes), which
+    // must lie within BeginByte()..EndByte() on frame boundaries.
+    bool Read(QFile& wav, qint64 position, std::int16_t* out, qint64 bytes) const;
+
+  private:
+    struct Span {
+        qint64 Start = 0; // frame
+        std::vector<float> Gain;
+    };
+    struct Event {
+        qint64 Frame;
+        float Peak;
+    };
+    qint64 frameBytes() const { return qint64(channels_) * 2; }
+    bool readFrames(QFile& wav, qint64 frame, qint64 count, std::vector<std::int16_t>& out) const;
+    bool findPeaks(QFile& wav, double maxGain);
+    void planLimiter(double gain);
+    bool predictLoudness(QFile& wav, double gain, double& lufs) const;
+    bool measureTruePeak(QFile& wav);
+    float limiterGainAt(qint64 frame, std::size_t& spanHint) const;
+
+    TPolishSettings settings_;
+    TTruePeak interp_;
+    qint64 offset_ = 0;
+    int rate_ = 0;
+    int channels_ = 1;
+    qint64 frames_ = 0;
+    qint64 keepBegin_ = 0, keepEnd_ = 0; // frames
+    int frameLen_ = 0;                   // samples per 10 ms analysis frame
+    int hop_ = 0;                        // samples per 100 ms loudness hop
+    std::vector<double> framePower_;
+    std::vector<float> framePeak_;   // largest magnitude per frame, full scale 1
+    std::vector<double> hopPower_;   // unweighted power summed per hop
+    std::vector<double> blockPower_; // K-weighted mean power per 400 ms block
+    std::vector<Event> peaks_;       // candidates for limiting, in frame order
+    std::vector<Span> spans_;        // where the limiter lowers the gain
+    double gain_ = 1;
+    TPolishReport report_;
+};

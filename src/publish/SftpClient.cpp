@@ -1,0 +1,610 @@
+#include "publish/SftpClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+QString DefaultKnownHostsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1String("/Vantrel Software/Murmelo.net.known_hosts");
+}
+
+// Everything libssh holds lives here and is touched only on the worker
+// thread, but for the flags and the socket's shutdown, which Abort uses from
+// the caller's thread to end a call that waits on the network.
+class TSftpWorker {
+  public:
+    std::atomic<bool> Cancelled{false};
+    std::atomic<bool> HasSession{false};
+    std::atomic<bool> FileIsOpen{false};
+    std::atomic<quint64> Serial{0}; // counts connections
+    std::function<void(const QString&)> Show;
+    std::function<void(qint64)> Sent;
+
+    ~TSftpWorker() { Close(false); }
+
+    // Ends a call that waits on the network at once.
+    void Interrupt() {
+        Cancelled = true;
+        std::lock_guard<std::mutex> lock(FdLock);
+        if (Fd >= 0)
+            ::shutdown(Fd, SHUT_RDWR);
+    }
+
+    int Connect(const QString& host, quint16 port, const QString& user, const QString& knownHosts,
+                const QString& sshDir, int timeoutMs, QStringList& args) {
+        Close(false);
+        ++Serial;
+        Cancelled = false;
+        Host = host;
+        Port = port;
+        Show(QStringLiteral("> connect %1").arg(TSftpClient::KnownHostsName(host, port)));
+        const int fd = ConnectSocket(host, port, timeoutMs);
+        if (fd < 0)
+            return -fd;
+        Ssh = ssh_new();
+        HasSession = true;
+        const QByteArray h = host.toUtf8(), u = user.toUtf8(), kh = QFile::encodeName(knownHosts),
+                         dir = QFile::encodeName(sshDir);
+        unsigned int p = port;
+        long seconds = std::max(1, timeoutMs / 1000);
+        int no = 0;
+        socket_t s = fd;
+        ssh_options_set(Ssh, SSH_OPTIONS_PROCESS_CONFIG, &no); // the user's ssh config is not ours
+        ssh_options_set(Ssh, SSH_OPTIONS_HOST, h.constData());
+        ssh_options_set(Ssh, SSH_OPTIONS_PORT, &p);
+        ssh_options_set(Ssh, SSH_OPTIONS_USER, u.constData());
+        ssh_options_set(Ssh, SSH_OPTIONS_SSH_DIR, dir.constData());
+        ssh_options_set(Ssh, SSH_OPTIONS_KNOWNHOSTS, kh.constData());
+        // only our own file decides which servers are known
+        ssh_options_set(Ssh, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, kh.constData());
+        ssh_options_set(Ssh, SSH_OPTIONS_TIMEOUT, &seconds);
+        {
+            std::lock_guard<std::mutex> lock(FdLock);
+            ssh_options_set(Ssh, SSH_OPTIONS_FD, &s);
+        }
+        if (ssh_connect(Ssh) != SSH_OK)
+            return Failure(args);
+        if (const char* banner = ssh_get_serverbanner(Ssh))
+            Show(QStringLiteral("< ") + QString::fromUtf8(banner));
+        return CheckKey(knownHosts, args);
+    }
+
+    // After a new key was trusted: records it, then logs in.
+    int RecordKeyAndLogin(const QString& password, QStringList& args) {
+        if (ssh_session_update_known_hosts(Ssh) != SSH_OK) {
+            args = {QString::fromUtf8(ssh_get_error(Ssh))};
+            return SshError::Failed;
+        }
+        Show(QStringLiteral("< the server's key is recorded"));
+        return Login(password, args);
+    }
+
+    int Login(const QString& password, QStringList& args) {
+        int rc;
+        if (!password.isEmpty()) {
+            Show(QStringLiteral("> login (password)"));
+            rc = ssh_userauth_password(Ssh, nullptr, password.toUtf8().constData());
+        } else {
+            // the agent's keys, then id_ed25519, id_ecdsa, id_rsa without a passphrase
+            Show(QStringLiteral("> login (key)"));
+            rc = ssh_userauth_publickey_auto(Ssh, nullptr, nullptr);
+        }
+        if (rc == SSH_AUTH_ERROR)
+            return Failure(args);
+        if (rc != SSH_AUTH_SUCCESS) {
+            Show(QStringLiteral("< 530 login refused"));
+            return 530;
+        }
+        Show(QStringLiteral("< logged in"));
+        Sftp = sftp_new(Ssh);
+        if (!Sftp || sftp_init(Sftp) != SSH_OK) {
+            args = {QString::fromUtf8(ssh_get_error(Ssh))};
+            Show(QStringLiteral("< no SFTP: ") + args.value(0));
+            return SshError::NoSftp;
+        }
+        Dir = QStringLiteral(".");
+        return 0;
+    }
+
+    int Mkdir(const QString& path, QStringList& args) {
+        Show(QStringLiteral("> mkdir ") + path);
+        if (sftp_mkdir(Sftp, path.toUtf8().constData(), 0755) == 0) {
+            Show(QStringLiteral("< ok"));
+            return 0;
+        }
+        return Refused(args);
+    }
+
+    int Cd(const QString& path, QStringList& args) {
+        Show(QStringLiteral("> cd ") + path);
+        sftp_attributes a = sftp_stat(Sftp, path.toUtf8().constData());
+        if (!a)
+            return Refused(args);
+        const bool folder = a->type == SSH_FILEXFER_TYPE_DIRECTORY;
+        sftp_attributes_free(a);
+        if (!folder) {
+            Show(QStringLiteral("< 550 not a folder"));
+            return 550;
+        }
+        Dir = path;
+        Show(QStringLiteral("< ok"));
+        return 0;
+    }
+
+    int Put(const QString& local, const QString& name, qint64 blockSize, QStringList& args) {
+        QFile file(local);
+        if (!file.open(QIODevice::ReadOnly))
+            return 426;
+        const QString remote = Dir.endsWith(QLatin1Char('/')) ? Dir + name : Dir + '/' + name;
+        Show(QStringLiteral("> put ") + name);
+        sftp_file out = sftp_open(Sftp, remote.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                  0644);
+        if (!out) {
+            const int code = Refused(args);
+            return code == 550 ? 553 : code; // the folder is there: the file is not allowed
+        }
+        FileIsOpen = true;
+        QByteArray block(int(blockSize), Qt::Uninitialized);
+        qint64 sent = 0;
+        int result = 0;
+        for (;;) {
+            if (Cancelled) {
+                result = 426;
+                break;
+            }
+            const qint64 n = file.read(block.data(), block.size());
+            if (n < 0) {
+                result = 426;
+                break;
+            }
+            if (n == 0)
+                break;
+            qint64 at = 0;
+            while (at < n && !Cancelled) {
+                // servers refuse a message over 256 KiB, header included
+                const size_t chunk = size_t(std::min<qint64>(n - at, 192 * 1024));
+                const ssize_t w = sftp_write(out, block.constData() + at, chunk);
+                if (w <= 0)
+                    break;
+                at += w;
+            }
+            if (at < n) {
+                result = Refused(args);
+                break;
+            }
+            sent += n;
+            Sent(sent);
+        }
+        if (sftp_close(out) != 0 && result == 0)
+            result = Refused(args);
+        FileIsOpen = false;
+        if (result == 0)
+            Show(QStringLiteral("< stored %1 bytes").arg(sent));
+        return result;
+    }
+
+    void Close(bool politely) {
+        if (Sftp) {
+            sftp_free(Sftp);
+            Sftp = nullptr;
+        }
+        if (Ssh) {
+            std::lock_guard<std::mutex> lock(FdLock);
+            if (politely)
+                ssh_disconnect(Ssh); // closes the socket too
+            ssh_free(Ssh);
+            Ssh = nullptr;
+            // libssh closes the socket it was given; it is no longer ours
+            Fd = -1;
+        }
+        {
+            std::lock_guard<std::mutex> lock(FdLock);
+            if (Fd >= 0)
+                ::close(Fd);
+            Fd = -1;
+        }
+        HasSession = false;
+    }
+
+  private:
+    // A socket of our own, so a refused or unreachable server gets its own
+    // message and Abort can end the wait; negative: the error, negated.
+    int ConnectSocket(const QString& host, quint16 port, int timeoutMs) {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int gai = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(),
+                                      &hints, &found);
+        if (gai != 0) {
+            Show(QStringLiteral("< ") + QString::fromLocal8Bit(::gai_strerror(gai)));
+            return -(gai == EAI_NONAME
+#ifdef EAI_NODATA
+                             || gai == EAI_NODATA
+#endif
+                         ? WsaError::NoData
+                         : WsaError::TryAgain);
+        }
+        int error = WsaError::HostUnreach;
+        for (addrinfo* ai = found; ai; ai = ai->ai_next) {
+            const int fd = ::socket(ai->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0)
+                continue;
+            {
+                std::lock_guard<std::mutex> lock(FdLock);
+                Fd = fd;
+            }
+            int e = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0 ? 0 : errno;
+            if (e == EINPROGRESS) {
+                e = ETIMEDOUT;
+                for (int waited = 0; waited < timeoutMs && !Cancelled; waited += 100) {
+                    pollfd p{fd, POLLOUT, 0};
+                    if (::poll(&p, 1, 100) > 0) {
+                        socklen_t len = sizeof e;
+                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &len);
+                        break;
+                    }
+                }
+            }
+            if (e == 0 && !Cancelled) {
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                ::freeaddrinfo(found);
+                return fd;
+            }
+            {
+                std::lock_guard<std::mutex> lock(FdLock);
+                ::close(fd);
+                Fd = -1;
+            }
+            error = e == ECONNREFUSED ? WsaError::ConnRefused
+                    : e == ETIMEDOUT  ? WsaError::TimedOut
+                                      : WsaError::HostUnreach;
+            Show(QStringLiteral("< ") + QString::fromLocal8Bit(::strerror(e)));
+        }
+        ::freeaddrinfo(found);
+        return -error;
+    }
+
+    int CheckKey(const QString& knownHosts, QStringList& args) {
+        ssh_key key = nullptr;
+        if (ssh_get_server_publickey(Ssh, &key) != SSH_OK)
+            return Failure(args);
+        const QString type = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key)));
+        const QString offered = Fingerprint(key);
+        ssh_key_free(key);
+        const QString server = TSftpClient::KnownHostsName(Host, Port);
+        // the file's folder must exist for the key to be recorded later
+        QDir().mkpath(QFileInfo(knownHosts).absolutePath());
+        const ssh_known_hosts_e state = ssh_session_is_known_server(Ssh);
+        switch (state) {
+        case SSH_KNOWN_HOSTS_OK:
+            Show(QStringLiteral("< known %1 key %2").arg(type, offered));
+            return 0;
+        case SSH_KNOWN_HOSTS_CHANGED:
+        case SSH_KNOWN_HOSTS_OTHER:
+            Show(QStringLiteral("< the server's key has changed: %1").arg(offered));
+            args = {server, RecordedFingerprints(knownHosts, server), offered,
+                    QDir::toNativeSeparators(knownHosts)};
+            return SshError::HostKeyChanged;
+        case SSH_KNOWN_HOSTS_UNKNOWN:
+        case SSH_KNOWN_HOSTS_NOT_FOUND:
+            Show(QStringLiteral("< unknown %1 key %2").arg(type, offered));
+            args = {server, type, offered};
+            return SshError::HostKeyUnknown;
+        case SSH_KNOWN_HOSTS_ERROR:
+        default:
+            return Failure(args);
+        }
+    }
+
+    // The fingerprints the file records for the server (its plain lines;
+    // a hashed line cannot be told apart without its key).
+    static QString RecordedFingerprints(const QString& knownHosts, const QString& server) {
+        QFile f(knownHosts);
+        QStringList found;
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& raw : f.readAll().split('\n')) {
+                const QList<QByteArray> fields = raw.simplified().split(' ');
+                if (fields.size() < 3 || fields[0].startsWith('#') || fields[0].startsWith('@'))
+                    continue;
+                if (!QString::fromUtf8(fields[0]).split(QLatin1Char(',')).contains(server))
+                    continue;
+                ssh_key key = nullptr;
+                if (ssh_pki_import_pubkey_base64(fields[2].constData(),
+                                                 ssh_key_type_from_name(fields[1].constData()),
+                                                 &key) == SSH_OK) {
+                    found << Fingerprint(key);
+                    ssh_key_free(key);
+                }
+            }
+        }
+        return found.isEmpty() ? QStringLiteral("?") : found.join(QStringLiteral(", "));
+    }
+
+    static QString Fingerprint(ssh_key key) {
+        unsigned char* hash = nullptr;
+        size_t length = 0;
+        if (!key || ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &length) != 0)
+            return {};
+        char* text = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, length);
+        const QString fp = QString::fromLatin1(text);
+        ssh_string_free_char(text);
+        ssh_clean_pubkey_hash(&hash);
+        return fp;
+    }
+
+    // What went wrong with the connection, in our codes.
+    int Failure(QStringList& args) {
+        const QString why = QString::fromUtf8(ssh_get_error(Ssh));
+        Show(QStringLiteral("< ") + why);
+        if (why.contains(QLatin1String("no match for method"), Qt::CaseInsensitive) ||
+            why.contains(QLatin1String("no common"), Qt::CaseInsensitive))
+            return SshError::NoCommonAlgorithm;
+        if (why.contains(QLatin1String("disconnect"), Qt::CaseInsensitive) ||
+            why.contains(QLatin1String("closed"), Qt::CaseInsensitive) ||
+            why.contains(QLatin1String("reset"), Qt::CaseInsensitive))
+            return SshError::ServerClosed;
+        if (why.contains(QLatin1String("timeout"), Qt::CaseInsensitive))
+            return WsaError::TimedOut;
+        args = {why};
+        return SshError::Failed;
+    }
+
+    // A refusal of the file system on the server, in FTP's words.
+    int Refused(QStringList& args) {
+        if (!ssh_is_connected(Ssh))
+            return Failure(args);
+        const int code = Sftp ? sftp_get_error(Sftp) : SSH_FX_FAILURE;
+        const QString why = QString::fromUtf8(ssh_get_error(Ssh));
+        Show(QStringLiteral("< 550 ") + why);
+        (void)code;
+        return 550;
+    }
+
+    ssh_session Ssh = nullptr;
+    sftp_session Sftp = nullptr;
+    std::mutex FdLock;
+    int Fd = -1;
+    QString Host;
+    quint16 Port = 22;
+    QString Dir = QStringLiteral(".");
+};
+
+// --- the caller's side -------------------------------------------------------
+
+TSftpClient::TSftpClient(QObject* parent)
+    : TTransferClient(parent), KnownHostsFile(DefaultKnownHostsFile()),
+      SshDir(QDir::homePath() + QLatin1String("/.ssh")), Worker(std::make_shared<TSftpWorker>()) {
+    Port = 22;
+    Context = new QObject;
+    Context->moveToThread(&Thread);
+    Thread.setObjectName(QStringLiteral("sftp"));
+    Thread.start();
+    // What the worker reports reaches us as queued calls, and only for the
+    // requests still wanted. The worker never outlives us: the destructor
+    // waits for its thread.
+    Worker->Show = [this](const QString& line) {
+        const quint64 g = PostedGeneration;
+        QMetaObject::invokeMethod(
+            this,
+            [this, line, g] {
+                if (g == Generation)
+                    emit Display(line);
+            },
+            Qt::QueuedConnection);
+    };
+    Worker->Sent = [this](qint64 n) {
+        const quint64 g = PostedGeneration;
+        QMetaObject::invokeMethod(
+            this,
+            [this, n, g] {
+                if (g == Generation)
+                    emit Progress(n);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+TSftpClient::~TSftpClient() {
+    ++Generation;
+    Worker->Interrupt();
+    Thread.quit();
+    Thread.wait();
+    delete Context;
+    Worker->Close(false);
+}
+
+QString TSftpClient::KnownHostsName(const QString& host, quint16 port) {
+    return port == 22 ? host : QStringLiteral("[%1]:%2").arg(host).arg(port);
+}
+
+int TSftpClient::OpenConnections() const {
+    return Worker->HasSession ? 1 : 0;
+}
+
+bool TSftpClient::FileOpen() const {
+    return Worker->FileIsOpen;
+}
+
+bool TSftpClient::Begin(TFtpRequest kind) {
+    if (Request != TFtpRequest::None)
+        return false;
+    Request = kind;
+    ErrorArguments.clear();
+    return true;
+}
+
+void TSftpClient::Post(Job job) {
+    const quint64 g = Generation;
+    auto worker = Worker;
+    QMetaObject::invokeMethod(
+        Context,
+        [this, worker, job, g] {
+            // a job for a dropped request is not started at all
+            QStringList arguments;
+            int error = 0;
+            if (g == Generation.load() || !job.Droppable) {
+                PostedGeneration = g;
+                error = job.Run(*worker, arguments);
+            }
+            QMetaObject::invokeMethod(
+                this, [this, g, error, arguments] { Done(g, error, arguments); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void TSftpClient::Complete(int error) {
+    // completions arrive later, never inside the call that started them
+    const quint64 g = Generation;
+    QMetaObject::invokeMethod(
+        this, [this, g, error] { Done(g, error, {}); }, Qt::QueuedConnection);
+}
+
+void TSftpClient::Done(quint64 generation, int error, const QStringList& arguments) {
+    if (generation != Generation || Request == TFtpRequest::None)
+        return;
+    const TFtpRequest kind = Request;
+    if (kind == TFtpRequest::Connect && error == SshError::HostKeyUnknown && TrustNewKey) {
+        // the worker stays connected while the user decides
+        const bool trust = TrustNewKey(arguments.value(0), arguments.value(1), arguments.value(2));
+        if (generation != Generation)
+            return; // cancelled meanwhile
+        if (trust) {
+            const QString password = Password;
+            Post({[password](TSftpWorker& w, QStringList& args) {
+                return w.RecordKeyAndLogin(password, args);
+            }});
+            return;
+        }
+        error = SshError::HostKeyRejected;
+    }
+    Request = TFtpRequest::None;
+    ErrorArguments = arguments;
+    if (kind == TFtpRequest::Connect)
+        IsConnected = error == 0;
+    if (kind == TFtpRequest::Quit || (kind == TFtpRequest::Connect && error != 0))
+        Drop(kind == TFtpRequest::Quit);
+    emit RequestDone(kind, error);
+}
+
+void TSftpClient::Drop(bool politely) {
+    Request = TFtpRequest::None;
+    IsConnected = false;
+    // the running job stops at its next block; a server that does not
+    // answer the goodbye is cut off after a while
+    Worker->Cancelled = true;
+    if (!politely)
+        Worker->Interrupt();
+    else
+        QTimer::singleShot(QuitTimeoutMs, this, [worker = Worker, serial = Worker->Serial.load()] {
+            if (worker->HasSession && worker->Serial == serial)
+                worker->Interrupt();
+        });
+    Post({[politely](TSftpWorker& w, QStringList&) {
+              w.Close(politely);
+              return 0;
+          },
+          false});
+    // Later reports of the worker belong to nothing, the close's own
+    // included: it runs under the generation that ends here.
+    ++Generation;
+}
+
+bool TSftpClient::OpenAsync() {
+    if (!Begin(TFtpRequest::Connect))
+        return false;
+    const QString host = HostName.trimmed(), user = UserName, password = Password,
+                  known = KnownHostsFile, dir = SshDir;
+    const quint16 port = Port;
+    const int timeout = TimeoutMs;
+    if (host.isEmpty()) {
+        Complete(WsaError::NoData);
+        return true;
+    }
+    Post({[=](TSftpWorker& w, QStringList& args) {
+        const int error = w.Connect(host, port, user, known, dir, timeout, args);
+        return error != 0 ? error : w.Login(password, args);
+    }});
+    return true;
+}
+
+bool TSftpClient::MkdAsync() {
+    if (!Begin(TFtpRequest::MakeFolder))
+        return false;
+    if (!IsConnected) {
+        Complete(WsaError::NotConn);
+        return true;
+    }
+    const QString path = HostDirName;
+    Post({[path](TSftpWorker& w, QStringList& args) { return w.Mkdir(path, args); }});
+    return true;
+}
+
+bool TSftpClient::CwdAsync() {
+    if (!Begin(TFtpRequest::ChangeFolder))
+        return false;
+    if (!IsConnected) {
+        Complete(WsaError::NotConn);
+        return true;
+    }
+    const QString path = HostDirName;
+    Post({[path](TSftpWorker& w, QStringList& args) { return w.Cd(path, args); }});
+    return true;
+}
+
+bool TSftpClient::TypeBinaryAsync() {
+    // SFTP moves bytes as they are
+    if (!Begin(TFtpRequest::Binary))
+        return false;
+    Complete(IsConnected ? 0 : WsaError::NotConn);
+    return true;
+}
+
+bool TSftpClient::PutAsync() {
+    if (!Begin(TFtpRequest::Store))
+        return false;
+    if (!IsConnected) {
+        Complete(WsaError::NotConn);
+        return true;
+    }
+    if (HostFileName.isEmpty() || HostFileName.contains(QLatin1Char('/'))) {
+        Complete(501);
+        return true;
+    }
+    const QString local = LocalFileName, name = HostFileName;
+    const qint64 block = BlockSize;
+    Post({[=](TSftpWorker& w, QStringList& args) { return w.Put(local, name, block, args); }});
+    return true;
+}
+
+bool TSftpClient::QuitAsync() {
+    if (!Begin(TFtpRequest::Quit))
+        return false;
+    Post({[](TSftpWorker& w, QStringList&) {
+        w.Show(QStringLiteral("> quit"));
+        return 0;
+    }});
+    return true;
+}
+
+void TSftpClient::QuitAndClose() {
+    Drop(true);
+}
+
+void TSftpClient::Abort() {
+    Drop(false);
+}

@@ -1,0 +1,73 @@
+// The developer tool as outside checks and the benchmark run it: the site
+// name's forms on a real server, and a port that is no port.
+
+#include "FtpServers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int Exit = -1;
+    QString Out, Err;
+};
+
+TRun Ftpsend(const QStringList& args) {
+    QProcess p;
+    p.start(qEnvironmentVariable("MURMELO_BIN_DIR") + "/ftpsend", args);
+    TRun r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.Out = QString::fromUtf8(p.readAllStandardOutput());
+    r.Err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+TEST(Ftpsend, TheHostTakesItsPortAsTheSiteNameBoxDoes) {
+    QTemporaryDir files;
+    const QString file = files.path() + "/voice.mp3";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(100000, 'v'));
+    f.close();
+    for (bool ipv6 : {false, true}) {
+        SCOPED_TRACE(ipv6 ? "IPv6" : "IPv4");
+        TPyFtpServer server;
+        if (ipv6)
+            server.Options = {"--ipv6"};
+        if (!server.Start())
+            GTEST_SKIP() << server.Error.toStdString();
+        const QString port = QString::number(server.Port());
+        const QString host = ipv6 ? "[::1]:" + port : "127.0.0.1:" + port;
+        TRun r = Ftpsend({"--host", host, "--user", "tester", "--pass", "s3cret!", "--folder",
+                          "a/b", file});
+        EXPECT_EQ(r.Exit, 0) << r.Out.toStdString() << r.Err.toStdString();
+        EXPECT_TRUE(r.Out.endsWith("result: 0\n"));
+        EXPECT_TRUE(r.Out.contains("> MKD a\n") && r.Out.contains("> MKD a/b\n"));
+        EXPECT_EQ(QFileInfo(server.Root() + "a/b/voice.mp3").size(), 100000);
+        if (ipv6)
+            continue;
+        // a plain host still takes --port
+        r = Ftpsend({"--host", "127.0.0.1", "--port", port, "--user", "tester", "--pass",
+                     "s3cret!", file});
+        EXPECT_EQ(r.Exit, 0) << r.Out.toStdString() << r.Err.toStdString();
+        EXPECT_TRUE(QFile::exists(server.Root() + "voice.mp3"));
+    }
+}
+
+TEST(Ftpsend, APortThatIsNoPortIsRefused) {
+    const TRun r = Ftpsend({"--host", "ftp.example.com:99999", "--user", "u", "--pass", "p",
+                            "/nonexistent"});
+    EXPECT_EQ(r.Exit, 2);
+    EXPECT_TRUE(r.Err.contains("\"ftp.example.com:99999\" has a port that is not a number from 1 "
+                               "to 65535"))
+        << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.isEmpty());
+}
+
+} // namespace
