@@ -3,6 +3,7 @@
 #include <QAudioSink>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QTimer>
@@ -10,13 +11,45 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
 QString Mpg123Text(mpg123_handle* h, int err) {
     return QString::fromUtf8(h ? mpg123_strerror(h) : mpg123_plain_strerror(err));
 }
+
+// Measuring a file's length reads all of it, seconds for a long talk; a click
+// in the list opens the file again each time. A file is the same while its
+// inode, size and modification time are: a re-take or a replacing import
+// writes a new file, which is measured anew.
+struct TFileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    qint64 ModifiedNs = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+bool IdentityOf(const QString& path, TFileIdentity* id) {
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *id = {st.st_dev, st.st_ino, st.st_size,
+           qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return true;
+}
+
+struct TMeasured {
+    TFileIdentity Identity;
+    off_t Frames = 0;
+};
+
+std::mutex MeasuredLock;
+QHash<QString, TMeasured> Measured; // by absolute path
+std::atomic<int> FullScanCount{0};
 
 } // namespace
 
@@ -54,8 +87,25 @@ class TMP3PcmSource : public QIODevice {
                      .arg(name, Mpg123Text(h_, 0)));
         mpg123_format_none(h_);
         mpg123_format(h_, rate, channels, MPG123_ENC_SIGNED_16);
-        mpg123_scan(h_);
-        const off_t frames = mpg123_length(h_);
+        const QString key = QFileInfo(path).absoluteFilePath();
+        TFileIdentity id;
+        const bool known = IdentityOf(path, &id);
+        off_t frames = 0;
+        {
+            const std::lock_guard<std::mutex> lock(MeasuredLock);
+            const auto it = Measured.constFind(key);
+            if (known && it != Measured.constEnd() && it->Identity == id)
+                frames = it->Frames;
+        }
+        if (frames <= 0) {
+            mpg123_scan(h_);
+            ++FullScanCount;
+            frames = mpg123_length(h_);
+            if (known && frames > 0) {
+                const std::lock_guard<std::mutex> lock(MeasuredLock);
+                Measured.insert(key, {id, frames});
+            }
+        }
         if (frames <= 0)
             Fail(QStringLiteral("Cannot open %1: it holds no MPEG audio.").arg(name));
         rate_ = rate;
@@ -129,6 +179,19 @@ class TMP3PcmSource : public QIODevice {
 };
 
 TMP3Player::TMP3Player(QObject* parent) : QObject(parent) {}
+
+bool TMP3Player::Measure(const QString& fileName) {
+    try {
+        TMP3PcmSource source(fileName);
+        return true;
+    } catch (const TMediaPlayerError&) {
+        return false;
+    }
+}
+
+int TMP3Player::FullScans() {
+    return FullScanCount.load();
+}
 
 TMP3Player::~TMP3Player() {
     Close();

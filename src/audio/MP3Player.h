@@ -30,6 +30,13 @@ class TMP3Player : public QObject {
     explicit TMP3Player(QObject* parent = nullptr);
     ~TMP3Player() override;
 
+    // Measures a file's length ahead of its first Open, which then does not
+    // read the whole file again; safe on any thread. False when the file is
+    // not playable.
+    static bool Measure(const QString& fileName);
+    // How many times a file was read to its end to measure it, in this process.
+    static int FullScans();
+
     QString FileName;
 
     // Opens FileName; throws TMediaPlayerError when it is not playable MPEG audio.

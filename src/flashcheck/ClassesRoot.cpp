@@ -142,8 +142,18 @@ DefaultValue RegFileClassesRoot::readDefaultValue(const std::string& keyPath) co
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.read(kMaxRegFileSize + 1);
-    if (bytes.size() > kMaxRegFileSize)
+    // read(limit) would reserve the whole limit for a file of a few lines: read the size seen
+    // and one byte more, then on in pieces should the file have grown, up to the limit.
+    QByteArray bytes;
+    qint64 want = info.size() + 1;
+    while (bytes.size() <= kMaxRegFileSize) {
+        const QByteArray piece = file.read(qMin(want, kMaxRegFileSize + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+        want = 64 * 1024;
+    }
+    if (bytes.size() > kMaxRegFileSize || file.error() != QFileDevice::NoError)
         return {};
     const RegTextValue value = readDefaultValueFromRegText(bytes, QString::fromStdString(keyPath));
     if (value.status != DefaultValue::Status::Read)

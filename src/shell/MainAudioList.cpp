@@ -3,9 +3,11 @@
 
 #include "audio/MP3Player.h"
 #include "audio/MPEGaudio.h"
+#include "platform/Worker.h"
 #include "publish/FTPSendUnit.h"
 #include "shell/MainUnit1.h"
 #include "shell/Widgets.h"
+#include "web/FileCopy.h"
 #include "web/PublishedFiles.h"
 
 #include <QDir>
@@ -52,12 +54,16 @@ class TListKeys : public QObject {
 
 // Copies over an existing file without ever losing it: the copy is made
 // beside the target and then renamed over it in one step.
-bool ReplaceCopy(const QString& from, const QString& to, QString* why) {
+bool ReplaceCopy(const QString& from, const QString& to, QString* why,
+                 const TCopyProgress& progress) {
     const QString part = to + ".part";
     QFile::remove(part);
-    QFile src(from);
-    if (!src.copy(part)) {
-        *why = src.errorString();
+    const TCopyOutcome c = CopyOneFile(from, part, progress);
+    if (c.State != TCopyOutcome::Copied) {
+        QFile src(from);
+        *why = c.State == TCopyOutcome::Failed || src.open(QIODevice::ReadOnly)
+                   ? c.Error
+                   : src.errorString(); // the platform's words for a file that is not there
         QFile::remove(part);
         return false;
     }
@@ -332,7 +338,22 @@ void TMainForm1::ImportBtnClick() {
         const QString canonical = QFileInfo(file).canonicalFilePath();
         const bool inPlace =
             !canonical.isEmpty() && canonical == QFileInfo(target).canonicalFilePath();
-        if (!inPlace && !ReplaceCopy(file, target, &why)) {
+        bool copied = true;
+        if (!inPlace) {
+            // a long talk takes seconds to copy: the window goes on meanwhile
+            RunOnWorker(
+                [&](const TWorkProgress& report) {
+                    copied = ReplaceCopy(file, target, &why, [&report](qint64 done, qint64 total) {
+                        report(total > 0 ? double(done) / double(total) : 1.0);
+                    });
+                    // measured now, so that choosing it in the list does not read it all again
+                    if (copied)
+                        TMP3Player::Measure(target);
+                },
+                [this](double f) { MP3Progress->setValue(int(100 * f)); });
+            MP3Progress->setValue(0);
+        }
+        if (!copied) {
             // A copy that did not happen must not pass for an import.
             ShowMessage(Msg("MainImportCopyFailedDlg").arg(QDir::toNativeSeparators(file), why),
                         int(TMsgDlgType::mtError), mbOK);

@@ -132,12 +132,23 @@ void TMainForm1::FormCreate() {
     CreateAudio();
 }
 
-void TMainForm1::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (!ShownOnce) {
+void TMainForm1::setVisible(bool visible) {
+    if (visible && Loading)
+        return; // the first show maps the window once the splash has closed
+    const bool first = visible && !ShownOnce;
+    if (first) {
         ShownOnce = true;
+        Loading = true;
         FormShow();
+        Loading = false;
     }
+    QWidget::setVisible(visible);
+    // A settings file that is not ours is left as it is; say so once, over
+    // the window.
+    if (first && SettingsForeign)
+        ShowMessage(
+            Msg("MainSettingsForeignDlg").arg(QDir::toNativeSeparators(INIState().FilePath())),
+            int(TMsgDlgType::mtWarning), mbOK);
 }
 
 void TMainForm1::FormShow() {
@@ -199,11 +210,6 @@ void TMainForm1::FormShow() {
     }
     if (CloseSplash)
         CloseSplash();
-    // A settings file that is not ours is left as it is; say so once.
-    if (SettingsForeign)
-        ShowMessage(
-            Msg("MainSettingsForeignDlg").arg(QDir::toNativeSeparators(INIState().FilePath())),
-            int(TMsgDlgType::mtWarning), mbOK);
 }
 
 void TMainForm1::FormActivate() {

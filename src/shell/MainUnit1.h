@@ -276,11 +276,13 @@ class TMainForm1 : public QWidget {
     // Set by start-up: closes the splash once it may close.
     std::function<bool()> SplashMayClose;
     std::function<void()> CloseSplash;
+    // The first show loads the window and waits for the splash before the
+    // window maps, so nothing of it opens behind the splash.
+    void setVisible(bool visible) override;
 
   protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
   private:
@@ -325,6 +327,7 @@ class TMainForm1 : public QWidget {
     std::unique_ptr<TSettingsStore> Store;
     QHash<QString, QString> Messages; // message texts, read once at creation
     bool ShownOnce = false;
+    bool Loading = false; // inside the first show, before the window maps
     bool Closing = false;
     // the settings file is not a store of ours: reported at show, never written
     bool SettingsForeign = false;

@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "platform/Worker.h"
 #include "shell/AlertForms.h"
 #include "shell/MainUnit1.h"
 #include "shell/SampleBrowser.h"
@@ -236,6 +237,7 @@ void TMainForm1::GenerateBtnClick() {
     in.Texts = PageTextsFrom([this](const char* key) { return Msg(key); });
     TPublishHooks hooks;
     hooks.Progress = [this](int p) { GenerateProgress->setValue(p); };
+    hooks.Runner = RunOnWorker;
     hooks.CodeReady = [this] { GetCodeInfo(); };
     hooks.EmailReady = [this] { GetEmailInfo(); };
     hooks.PagesWritten = [this] {
@@ -333,12 +335,24 @@ void TMainForm1::LMDButton1Click() {
         ShowMessage(Msg("MainFormGenPlyerDlg"), int(TMsgDlgType::mtError), mbOK);
         return;
     }
-    for (const QString& name : TPublishedFiles(FilesList->currentItem()->text()).SendOrder()) {
-        const TCopyOutcome c = CopyOneFile(State.GenFolder + name, QDir(folder).filePath(name));
-        if (c.State == TCopyOutcome::Failed) {
-            ShowException(c.Error);
-            return;
-        }
+    const QStringList names = TPublishedFiles(FilesList->currentItem()->text()).SendOrder();
+    const QString from = State.GenFolder, to = folder;
+    TCopyOutcome failed; // the copy that ended the run, if any
+    failed.State = TCopyOutcome::Copied;
+    RunOnWorker(
+        [&](const TWorkProgress&) {
+            for (const QString& name : names) {
+                const TCopyOutcome c = CopyOneFile(from + name, QDir(to).filePath(name));
+                if (c.State == TCopyOutcome::Failed) {
+                    failed = c;
+                    return;
+                }
+            }
+        },
+        {});
+    if (failed.State == TCopyOutcome::Failed) {
+        ShowException(failed.Error);
+        return;
     }
     if (ShowMessage(Msg("MainFormFilesToPCCopiedDlg"), int(TMsgDlgType::mtConfirmation),
                     mbYes | mbNo) == mrYes)

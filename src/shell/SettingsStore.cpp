@@ -228,14 +228,24 @@ bool ParseValueLine(const QString& line, QString& name, QString& text) {
     return pos == line.size();
 }
 
+// A line kept as it was read. Reading takes one carriage return off a line's
+// end (CR LF files), so a kept line that itself ends with one gets one more:
+// otherwise every save would eat one.
+void AppendKeptLine(QString& out, const QString& line) {
+    out += line;
+    if (line.endsWith(u'\r'))
+        out += u'\r';
+    out += u'\n';
+}
+
 void AppendValueLine(QString& out, const TStoreValue& v) {
     if (v.Kept || !v.Line.isNull()) {
-        out += v.Line;
-    } else {
-        AppendQuoted(out, v.Name);
-        out += u'=';
-        AppendQuoted(out, v.Text);
+        AppendKeptLine(out, v.Line);
+        return;
     }
+    AppendQuoted(out, v.Name);
+    out += u'=';
+    AppendQuoted(out, v.Text);
     out += u'\n';
 }
 
@@ -254,7 +264,7 @@ void FormatKey(QString& out, const TStoreKey& key, QStringList& path) {
     for (const TStoreValue& v : key.Values)
         AppendValueLine(out, v);
     for (const QString& line : key.Trailing)
-        out += line + u'\n';
+        AppendKeptLine(out, line);
     out += u'\n';
     for (const TStoreKey& sub : key.Subkeys)
         FormatKey(out, sub, path);
@@ -404,7 +414,7 @@ QByteArray FormatStoreText(const TStoreKey& top) {
     for (const TStoreValue& v : top.Values)
         AppendValueLine(out, v);
     for (const QString& line : top.Trailing)
-        out += line + u'\n';
+        AppendKeptLine(out, line);
     if (!top.Values.isEmpty() || !top.Trailing.isEmpty())
         out += u'\n';
     QStringList path;

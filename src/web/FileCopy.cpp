@@ -19,7 +19,8 @@ TCopyOutcome Fail(const QString& why) {
 }
 } // namespace
 
-TCopyOutcome CopyOneFile(const QString& source, const QString& target) {
+TCopyOutcome CopyOneFile(const QString& source, const QString& target,
+                         const TCopyProgress& progress) {
     TCopyOutcome out;
     const QFileInfo src(source);
     if (!src.exists() || src.isDir()) {
@@ -37,6 +38,8 @@ TCopyOutcome CopyOneFile(const QString& source, const QString& target) {
     QSaveFile outFile(target);
     if (!outFile.open(QIODevice::WriteOnly))
         return Fail(outFile.errorString());
+    const qint64 total = in.size();
+    qint64 done = 0;
     QByteArray block;
     for (;;) {
         block = in.read(kCopyBlock);
@@ -50,6 +53,9 @@ TCopyOutcome CopyOneFile(const QString& source, const QString& target) {
             outFile.cancelWriting();
             return Fail(why);
         }
+        done += block.size();
+        if (progress)
+            progress(done, total);
         if (block.size() < kCopyBlock)
             break;
     }

@@ -2,6 +2,7 @@
 // Copies one published file, block by block, keeping its modification time.
 
 #include <QString>
+#include <functional>
 
 struct TCopyOutcome {
     enum TState { Copied, SourceMissing, Failed } State = Failed;
@@ -15,4 +16,8 @@ inline constexpr qint64 kCopyBlock = 49152;
 // target fails with "File cannot be copied onto itself". The target is
 // replaced in one step once the whole copy is written, so a failed copy leaves
 // an older target as it was.
-TCopyOutcome CopyOneFile(const QString& source, const QString& target);
+// `progress`, where given, hears the bytes written so far and the source's
+// size after every block.
+using TCopyProgress = std::function<void(qint64 done, qint64 total)>;
+TCopyOutcome CopyOneFile(const QString& source, const QString& target,
+                         const TCopyProgress& progress = {});

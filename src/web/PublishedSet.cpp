@@ -48,9 +48,12 @@ QByteArray ReplaceNoCase(const QByteArray& text, const QByteArray& from, const Q
 
 TPublishResult GeneratePublishedSet(const TPublishInput& in, const TPublishHooks& hooks) {
     TPublishResult r;
-    auto progress = [&hooks](int p) {
-        if (hooks.Progress)
+    // each position once: a copy that ends reaches the position that follows it
+    int shown = -1;
+    auto progress = [&hooks, &shown](int p) {
+        if (hooks.Progress && p != shown)
             hooks.Progress(p);
+        shown = p;
     };
     auto fail = [&r](const QString& file, const QString& why) {
         r.FailedFile = file;
@@ -66,10 +69,17 @@ TPublishResult GeneratePublishedSet(const TPublishInput& in, const TPublishHooks
     const QString tmpl = in.SwfFolder + in.Player + ".htm";
 
     // A copy that did not happen must not pass for a published file.
-    auto copy = [&](const QString& from, const QString& to) -> bool {
+    auto copy = [&](const QString& from, const QString& to, int fromPercent, int toPercent) {
         if (SameFile(from, to))
             return true; // already in place
-        const TCopyOutcome c = CopyOneFile(from, to);
+        TCopyOutcome c;
+        const TWork work = [&](const TWorkProgress& report) {
+            c = CopyOneFile(from, to, [&report](qint64 done, qint64 total) {
+                report(total > 0 ? double(done) / double(total) : 1.0);
+            });
+        };
+        (hooks.Runner ? hooks.Runner : TWorkRunner(RunHere))(
+            work, [&](double f) { progress(fromPercent + int((toPercent - fromPercent) * f)); });
         if (c.State == TCopyOutcome::Copied)
             return true;
         if (c.State == TCopyOutcome::SourceMissing) {
@@ -84,11 +94,11 @@ TPublishResult GeneratePublishedSet(const TPublishInput& in, const TPublishHooks
     };
 
     progress(10);
-    if (!copy(mp3Source, mp3Target))
+    if (!copy(mp3Source, mp3Target, 10, 30))
         return r;
     r.Files << mp3Target;
     progress(30);
-    if (!copy(movie, swfTarget))
+    if (!copy(movie, swfTarget, 30, 40))
         return r;
     r.Files << swfTarget;
     progress(40);

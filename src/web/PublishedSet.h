@@ -3,6 +3,7 @@
 // page made from the player's template, its e-mail variant and the player's
 // parameter file, all named after the recording in the generated-files folder.
 
+#include "platform/Worker.h"
 #include "web/PlayerStyles.h"
 #include "web/PublishedPage.h"
 
@@ -27,6 +28,10 @@ struct TPublishHooks {
     std::function<void()> CodeReady;    // after the template was read
     std::function<void()> EmailReady;   // after the page was written
     std::function<void()> PagesWritten; // after the e-mail page was written
+    // Where the copies of the recording and the movie run; on the calling
+    // thread when empty. Progress moves from 10 to 30 during the first copy
+    // and from 30 to 40 during the second.
+    TWorkRunner Runner;
 };
 
 struct TPublishResult {

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -162,6 +163,32 @@ TEST_F(Step1Test, ChoosingAFileOpensItAndForgetsTheGeneratedSet) {
     EXPECT_FALSE(Main->FilesList->isVisibleTo(Main->sourceGroup));
     EXPECT_FALSE(Main->Player->IsOpen());
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, true}));
+}
+
+TEST_F(Step1Test, AFileIsMeasuredOnceUntilANewTakeReplacesIt) {
+    CopyTone(Mp3Dir() + "Hello.mp3");
+    Open();
+    Main->PlayRadio->click();
+    const int before = TMP3Player::FullScans();
+    Choose("Hello");
+    const qint64 length = Main->Player->Length();
+    EXPECT_EQ(TMP3Player::FullScans(), before + 1);
+    Choose("Hello");
+    EXPECT_EQ(TMP3Player::FullScans(), before + 1) << "measured again on the second click";
+    EXPECT_EQ(Main->Player->Length(), length);
+
+    // a longer take renamed over it, as a re-take or an import does
+    const QString wav = Source->path() + "/long.wav", mp3 = Source->path() + "/long.mp3";
+    QProcess::execute(
+        "sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "2", "sine", "440"});
+    QProcess::execute("lame", {"--quiet", wav, mp3});
+    ASSERT_TRUE(QFile::exists(mp3));
+    ASSERT_EQ(std::rename(QFile::encodeName(mp3).constData(),
+                          QFile::encodeName(Mp3Dir() + "Hello.mp3").constData()),
+              0);
+    Choose("Hello");
+    EXPECT_EQ(TMP3Player::FullScans(), before + 2);
+    EXPECT_NEAR(Main->Player->Length(), 2000, 100);
 }
 
 TEST_F(Step1Test, DeleteAsksFirstAndRemovesOnlyWhatWasDeleted) {

@@ -254,6 +254,24 @@ TEST_F(SettingsStoreTest, LinesItCannotReadAreKeptInTheirPlaceThroughEveryWrite)
     EXPECT_EQ(FileBytes(), after);
 }
 
+TEST_F(SettingsStoreTest, LinesEndingInCarriageReturnsSurviveEveryWrite) {
+    // each save used to take one carriage return off the end of a kept line
+    PutFile("Murmelo Settings Store 1\r\n"
+            "[Software\\Vantrel Software\\Murmelo.net\\Settings]\r\n"
+            "junk\r\r\r\n"
+            "\"FTP\"=\"a\"\r\r\n"
+            "[broken\r\r");
+    TSettingsStore store(Path());
+    ASSERT_TRUE(store.WriteString(S, "User", "one"));
+    const QByteArray first = FileBytes();
+    EXPECT_TRUE(first.contains("junk\r\r\r\n\"FTP\"=\"a\"\r\r\n")) << first.constData();
+    EXPECT_TRUE(first.contains("[broken\r\r\n")) << first.constData();
+    ASSERT_TRUE(store.WriteString(S, "User", "two"));
+    ASSERT_TRUE(store.WriteString(S, "User", "one"));
+    EXPECT_EQ(FileBytes(), first);
+    EXPECT_EQ(store.ReadString(S, "FTP", {}), "a");
+}
+
 TEST_F(SettingsStoreTest, HandWrittenValuesAreReadAsTypedAndSurviveWrites) {
     PutFile("Murmelo Settings Store 1\n"
             "[Software\\Vantrel Software\\Murmelo.net\\Defaults]\n"

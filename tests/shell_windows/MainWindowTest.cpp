@@ -22,9 +22,11 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 namespace {
@@ -481,8 +483,29 @@ TEST_F(MainWindowTest, StartUpCreatesEveryWindowAndKeepsTheSplash) {
             EXPECT_EQ(s->size(), QSize(400, 210));
         }
     EXPECT_TRUE(splashSeen);
+    // While the show handler waits for the splash (and the Step 2 sample page
+    // loads), the main window stays unmapped; it appears once the splash is gone.
+    QPointer<QWidget> splash;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<TSplashForm*>(top))
+            splash = top;
+    int samples = 0, bothVisible = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++samples;
+        const bool mainShown =
+            Main->isVisible() || (Main->windowHandle() && Main->windowHandle()->isVisible());
+        if (mainShown && splash && splash->isVisible())
+            ++bothVisible;
+    });
+    watch.start(10);
     Main->show(); // the show handler waits for the splash's minimum time
+    watch.stop();
     EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_GE(samples, 10) << "the wait runs the event loop";
+    EXPECT_EQ(bothVisible, 0) << "the main window was visible under the splash";
+    EXPECT_TRUE(Main->isVisible());
+    EXPECT_TRUE(!splash || !splash->isVisible());
     QCoreApplication::processEvents();
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (qobject_cast<TSplashForm*>(top)) {

@@ -2,7 +2,9 @@
 
 // The readers take a path, so each input goes through a real file, as the
 // program reads it: one temporary file per fuzzing process, rewritten for
-// every input.
+// every input. It lives in memory (/dev/shm) where there is such a folder:
+// rewriting a file on disk ten thousand times a second costs more than the
+// readers themselves. TMPDIR still wins.
 
 #include <QString>
 #include <cstdint>
@@ -16,7 +18,9 @@ inline QString fuzzFile(const uint8_t* data, size_t size) {
     static QString path;
     if (fd < 0) {
         const char* dir = std::getenv("TMPDIR");
-        QByteArray name = QByteArray(dir && *dir ? dir : "/tmp") + "/murmelo-fuzz-XXXXXX";
+        if (!dir || !*dir)
+            dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        QByteArray name = QByteArray(dir) + "/murmelo-fuzz-XXXXXX";
         fd = mkstemp(name.data());
         if (fd < 0) {
             std::perror("mkstemp");
@@ -34,6 +38,16 @@ inline QString fuzzFile(const uint8_t* data, size_t size) {
     return path;
 }
 
+#ifdef MURMELO_FUZZ_REPLAY
+// The ordinary build replays the kept corpus through these same checks; a
+// broken one fails that test instead of stopping the process.
+void FuzzCheckFailed(const char* cond, const char* file, int line);
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            FuzzCheckFailed(#cond, __FILE__, __LINE__);                                            \
+    } while (0)
+#else
 // A broken invariant is a finding: stop with a message libFuzzer keeps.
 #define FUZZ_CHECK(cond)                                                                           \
     do {                                                                                           \
@@ -42,3 +56,4 @@ inline QString fuzzFile(const uint8_t* data, size_t size) {
             std::abort();                                                                          \
         }                                                                                          \
     } while (0)
+#endif

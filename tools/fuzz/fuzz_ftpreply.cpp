@@ -1,11 +1,11 @@
 // The FTP reply parser on arbitrary server bytes, fed in pieces whose sizes
 // the input chooses: it must never crash, keep a line past its limit, or
 // end a reply with a code that is not one.
+#include "FuzzFile.h"
 #include "publish/FtpReply.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
@@ -17,10 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t n = size - at < piece ? size - at : piece;
         const QByteArray bytes(reinterpret_cast<const char*>(data + at), qsizetype(n));
         for (const TFtpReplyLine& line : parser.Feed(bytes)) {
-            if (line.Text.size() > TFtpReplyParser::MaxLineLength)
-                std::abort();
-            if (line.EndsReply && (line.Code < 100 || line.Code > 599))
-                std::abort();
+            FUZZ_CHECK(line.Text.size() <= TFtpReplyParser::MaxLineLength);
+            FUZZ_CHECK(!line.EndsReply || (line.Code >= 100 && line.Code <= 599));
         }
     }
     return 0;
