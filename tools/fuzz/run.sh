@@ -47,12 +47,15 @@ if [ -d "$regressions" ]; then inputs="$inputs $regressions"; fi
 
 if [ $merge = 1 ]; then
   # A fresh minimal set over everything known, then it replaces the kept one;
-  # files are named by their content's SHA-1, as libFuzzer names them.
+  # files are named by their content's SHA-1, as libFuzzer names them. Only
+  # new edges count, not how often an edge ran: that keeps the kept corpus to
+  # a few hundred small files.
   fresh=$build/merge/$name
   rm -rf "$fresh"
   mkdir -p "$fresh"
   # shellcheck disable=SC2086
-  "$fuzzer" -merge=1 -max_len="$maxlen" -timeout=1 -artifact_prefix="$build/artifacts/$name/" \
+  "$fuzzer" -merge=1 -use_counters=0 -max_len="$maxlen" -timeout=1 \
+    -artifact_prefix="$build/artifacts/$name/" \
     "$fresh" "$kept" "$work" $inputs
   find "$kept" -type f -delete
   cp "$fresh"/* "$kept"/
