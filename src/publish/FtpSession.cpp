@@ -34,7 +34,6 @@ void TFtpSession::FTPInit() {
     const TSiteName site = ParseSiteName(View.GetFtpHost(), port);
     Transfer->HostName = site.Host;
     Transfer->Port = site.Ok ? site.Port : port;
-    RemoteFolder = QStringLiteral("/");
     Transfer->UserName = View.GetFtpUser();
     Transfer->Password = View.GetFtpPass();
     Client.Passive = View.UsePassiveMode();

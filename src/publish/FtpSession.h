@@ -67,8 +67,6 @@ class TFtpSession : public QObject {
     TFtpClient Client;
     TSftpClient Sftp;
     quint16 DefaultSftpPort = 22;
-    // the client of the current (or last) session
-    TTransferClient& Transfers() { return *Transfer; }
 
     void SendAllFiles();
     void FTPInit();

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -367,10 +366,7 @@ class TSftpWorker {
     int Refused(QStringList& args) {
         if (!ssh_is_connected(Ssh))
             return Failure(args);
-        const int code = Sftp ? sftp_get_error(Sftp) : SSH_FX_FAILURE;
-        const QString why = QString::fromUtf8(ssh_get_error(Ssh));
-        Show(QStringLiteral("< 550 ") + why);
-        (void)code;
+        Show(QStringLiteral("< 550 ") + QString::fromUtf8(ssh_get_error(Ssh)));
         return 550;
     }
 
