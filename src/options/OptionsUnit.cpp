@@ -5,9 +5,9 @@
 #include "platform/Art.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
-#include "shell/Texts.h"
+#include "ui/Texts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // per page of the options dialog ("Folders", "Recording", "Ftp"). A profile's
 // key is named exactly as the user typed it.
 
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QString>
 #include <QStringList>

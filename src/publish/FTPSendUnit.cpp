@@ -2,9 +2,9 @@
 
 #include "platform/Dialogs.h"
 #include "publish/SystemSound.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
-#include "shell/Texts.h"
+#include "ui/Texts.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "publish/FtpClient.h"
 #include "publish/SftpClient.h"
-#include "shell/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 namespace {
 const QString kSection = QStringLiteral("FTPUploadForm");

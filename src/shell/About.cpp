@@ -3,7 +3,7 @@
 #include "platform/Art.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
-#include "shell/Texts.h"
+#include "ui/Texts.h"
 
 #include <QFrame>
 #include <QLabel>

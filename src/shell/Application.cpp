@@ -3,7 +3,7 @@
 #include "options/OptionsUnit.h"
 #include "publish/FTPSendUnit.h"
 #include "shell/About.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
 #include "shell/SplashUnit.h"
 #include "web/LinkOptionsUnit.h"

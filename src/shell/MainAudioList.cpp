@@ -6,7 +6,7 @@
 #include "platform/Worker.h"
 #include "publish/FTPSendUnit.h"
 #include "shell/MainUnit1.h"
-#include "shell/Widgets.h"
+#include "ui/Widgets.h"
 #include "web/FileCopy.h"
 #include "web/PublishedFiles.h"
 

@@ -4,7 +4,7 @@
 #include "shell/MainUnit1.h"
 
 #include "options/OptionsUnit.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 
 #include <QPushButton>
 #include <QToolButton>

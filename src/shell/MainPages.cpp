@@ -5,8 +5,8 @@
 #include "platform/Art.h"
 #include "shell/MainUnit1.h"
 #include "shell/SampleBrowser.h"
-#include "shell/Texts.h"
-#include "shell/Widgets.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>

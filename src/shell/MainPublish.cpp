@@ -3,7 +3,7 @@
 #include "publish/FTPSendUnit.h"
 #include "publish/UploadRequest.h"
 #include "shell/MainUnit1.h"
-#include "shell/Texts.h"
+#include "ui/Texts.h"
 #include "web/PublishedFiles.h"
 
 #include <QFileInfo>

@@ -8,9 +8,9 @@
 #include "audio/MP3Player.h"
 #include "audio/MP3export.h"
 #include "audio/SoundCapture.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
-#include "shell/Widgets.h"
+#include "ui/Widgets.h"
 #include "web/PublishedFiles.h"
 
 #include <QCheckBox>

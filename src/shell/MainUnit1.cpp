@@ -8,12 +8,12 @@
 #include "platform/ProgramFolder.h"
 #include "publish/FTPSendUnit.h"
 #include "shell/About.h"
-#include "shell/AlertForms.h"
-#include "shell/HintWindow.h"
-#include "shell/SettingsIO.h"
-#include "shell/SettingsStore.h"
-#include "shell/Texts.h"
-#include "shell/Widgets.h"
+#include "ui/AlertForms.h"
+#include "ui/HintWindow.h"
+#include "core/SettingsIO.h"
+#include "core/SettingsStore.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
 #include "web/PublishedFiles.h"
 
 #include <QApplication>

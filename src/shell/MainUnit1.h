@@ -4,8 +4,8 @@
 // work done on each page lives in the handlers of its own source file.
 
 #include "platform/Dialogs.h"
-#include "shell/TextCatalogue.h"
-#include "shell/WizardState.h"
+#include "core/TextCatalogue.h"
+#include "core/WizardState.h"
 
 #include <QHash>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
-#include "shell/WizardState.h"
+#include "core/WizardState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

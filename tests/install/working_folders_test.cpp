@@ -1,6 +1,6 @@
 #include "platform/WorkingFolders.h"
-#include "shell/SettingsIO.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsIO.h"
+#include "core/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include "audio/MPEGaudio.h"
 #include "options/OptionsUnit.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "OptionsFixture.h"
 
 #include "audio/MP3Player.h"
-#include "shell/Widgets.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "WindowTestSupport.h"
 
 #include "options/OptionsUnit.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
 
 #include <QApplication>

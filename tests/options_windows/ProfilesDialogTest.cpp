@@ -5,7 +5,7 @@
 #include "OptionsFixture.h"
 
 #include "options/ProfileStore.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 #include "publish/FtpMessages.h"
 #include "publish/FtpReply.h"
 #include "publish/UploadRequest.h"
-#include "shell/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

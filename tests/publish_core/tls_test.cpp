@@ -5,7 +5,7 @@
 
 #include "publish/FtpClient.h"
 #include "publish/FtpSession.h"
-#include "shell/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 #include <QDir>
 #include <QFile>

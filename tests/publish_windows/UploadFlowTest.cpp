@@ -7,9 +7,9 @@
 
 #include "publish/FTPSendUnit.h"
 #include "publish/SystemSound.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,9 +7,9 @@
 #include "audio/MP3Player.h"
 #include "audio/WaveFile.h"
 #include "publish/FTPSendUnit.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
-#include "shell/Widgets.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QDir>

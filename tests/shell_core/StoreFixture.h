@@ -2,7 +2,7 @@
 // A store file in a fresh folder of its own, so a test sees every file that
 // appears beside it.
 
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

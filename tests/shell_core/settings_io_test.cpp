@@ -1,5 +1,5 @@
 #include "StoreFixture.h"
-#include "shell/SettingsIO.h"
+#include "core/SettingsIO.h"
 
 #include <QFileInfo>
 

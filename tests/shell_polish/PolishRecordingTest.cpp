@@ -8,7 +8,7 @@
 #include "WindowTestSupport.h"
 
 #include "audio/MP3export.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
 
 #include <QApplication>

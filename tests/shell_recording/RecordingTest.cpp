@@ -10,7 +10,7 @@
 #include "audio/LevelChart.h"
 #include "audio/LevelMeter.h"
 #include "audio/MP3Player.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
 
 #include <QApplication>

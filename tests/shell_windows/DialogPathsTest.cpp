@@ -4,7 +4,7 @@
 
 #include "WindowTestSupport.h"
 
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -7,9 +7,9 @@
 #include "audio/LevelChart.h"
 #include "platform/Dialogs.h"
 #include "publish/FTPSendUnit.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
-#include "shell/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

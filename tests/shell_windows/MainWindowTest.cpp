@@ -6,12 +6,12 @@
 #include "options/OptionsUnit.h"
 #include "publish/FTPSendUnit.h"
 #include "shell/About.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/Application.h"
 #include "shell/MainUnit1.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "shell/SplashUnit.h"
-#include "shell/Widgets.h"
+#include "ui/Widgets.h"
 #include "web/LinkOptionsUnit.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "audio/MP3Player.h"
 #include "publish/FTPSendUnit.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
 
 #include <QDir>

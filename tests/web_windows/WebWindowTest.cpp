@@ -5,11 +5,11 @@
 #include "WindowTestSupport.h"
 
 #include "publish/FTPSendUnit.h"
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
 #include "shell/SampleBrowser.h"
-#include "shell/SettingsStore.h"
-#include "shell/Widgets.h"
+#include "core/SettingsStore.h"
+#include "ui/Widgets.h"
 #include "web/LinkOptionsUnit.h"
 
 #include <QCheckBox>

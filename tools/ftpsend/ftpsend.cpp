@@ -15,7 +15,7 @@
 // ends with "result: cancelled". Exit code 0 on success, 1 otherwise.
 #include "publish/FtpSession.h"
 #include "publish/UploadRequest.h"
-#include "shell/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,5 +1,5 @@
 #include "FuzzFile.h"
-#include "shell/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 // Any bytes make a catalogue; every value found keeps to the reading rule's
 // limits, and the file reader agrees with the byte reader.

@@ -1,5 +1,5 @@
 #include "FuzzFile.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 // Whatever the file holds, the store reads it without failing, and what it
 // writes back (lines it could not read kept as they were) stays the same when

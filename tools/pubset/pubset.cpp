@@ -9,7 +9,7 @@
 // texts of Step 5. Exit code 0 on success, 1 when a file could not be
 // written, 2 on wrong arguments.
 
-#include "shell/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 #include "web/EmbedCode.h"
 #include "web/PlayerStyles.h"
 #include "web/PublishedFiles.h"

@@ -1,4 +1,4 @@
-#include "shell/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/HintWindow.h"
+#include "ui/HintWindow.h"
 
 #include <QHelpEvent>
 #include <QToolTip>

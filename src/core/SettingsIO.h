@@ -3,8 +3,8 @@
 // rules of the "Main"/"Window" value that keeps the window's place.
 
 #include "platform/WorkingFolders.h"
-#include "shell/SettingsStore.h"
-#include "shell/WizardState.h"
+#include "core/SettingsStore.h"
+#include "core/WizardState.h"
 
 #include <QRect>
 #include <QSize>

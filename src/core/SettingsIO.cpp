@@ -1,4 +1,4 @@
-#include "shell/SettingsIO.h"
+#include "core/SettingsIO.h"
 
 #include <QStringList>
 

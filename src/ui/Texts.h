@@ -3,7 +3,7 @@
 // the conversions from the catalogue's conventions (carriage returns as line
 // breaks, "&" accelerators) to what a Qt control shows.
 
-#include "shell/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 #include <QString>
 

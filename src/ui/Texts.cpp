@@ -1,4 +1,4 @@
-#include "shell/Texts.h"
+#include "ui/Texts.h"
 
 #include "platform/ProgramFolder.h"
 

@@ -1,8 +1,8 @@
-#include "shell/AlertForms.h"
+#include "ui/AlertForms.h"
 
 #include "platform/Dialogs.h"
-#include "shell/Texts.h"
-#include "shell/WizardState.h"
+#include "ui/Texts.h"
+#include "core/WizardState.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 // The designed wording of every window: the text each catalogue lookup falls
 // back to. assets/English.ini carries the same texts; a test keeps the two in
 // step, key by key.
-#include "shell/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 const std::vector<TCatalogueEntry>& CatalogueDefaults() {
     static const std::vector<TCatalogueEntry> entries = {
