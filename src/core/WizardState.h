@@ -1,42 +1,23 @@
 #pragma once
-// The data every step of the wizard shares. The main window owns one; the
-// dialogs read and change it while they are open, and it is written to the
-// settings store only when the main window closes.
+// The data every step of the wizard shares, in groups that a dialog can take
+// and give back whole (a dialog edits its own copy of a group; the owner takes
+// the result). The session owns one; it is written to the settings store only
+// when the main window closes.
 
 #include <QString>
 #include <QStringList>
 
-struct WizardState {
-    // folders (paths end with a separator)
+// folders (paths end with a separator)
+struct TWizardFolders {
     QString Mp3Folder;
     QString GenFolder;
     QString SwfFolder;
+    QString ImportPath;
+    QString FilesCopyPath;
+    bool operator==(const TWizardFolders&) const = default;
+};
 
-    QString PlayFileName;
-    QString RecFileName;
-    QString TempWavName;
-    QString TemplateFileName;
-    QString ImportedName;
-    bool SelectAfterImport = false;
-
-    QString SourceMode = QStringLiteral("rec");
-    QString CodeMode = QStringLiteral("email");
-    bool OwnServerMode = true;
-
-    bool Playing = false;
-    bool Paused = false;
-    int CaptureDevice = -1;
-
-    // The audio objects (capture stream, WAV writer, level lock, spectrum
-    // queue and band levels) belong to the recorder and the level meter that
-    // the main window owns.
-
-    bool Generated = false;
-    QStringList PageLines, CodeLines, EmailLines, ParamLines;
-    // the one-line web page code, built with the other two ("page" view)
-    QStringList WebCodeLines;
-
-    // recording format
+struct TRecordingFormat {
     int SampleRate = 22050;
     int Channels = 1;
     int BitRate = 32;
@@ -45,8 +26,14 @@ struct WizardState {
     int DefSampleRate = 22050;
     int DefChannels = 1;
     int DefBitRate = 32;
+    // new recordings are trimmed and brought to web loudness before encoding
+    bool Polish = false;
+    bool operator==(const TRecordingFormat&) const = default;
+};
 
-    // own-server FTP account and the hosted account
+// own-server FTP account and the hosted account
+struct TUploadAccounts {
+    bool OwnServerMode = true;
     QString FtpHost, FtpUser, FtpPass, FtpFolder, FtpUrl;
     QString HostedUser, HostedPass, HostedFolder, HostedUrl;
     // data connections opened by us (passive mode) instead of by the server
@@ -55,24 +42,29 @@ struct WizardState {
     bool FtpTls = false;
     // SFTP instead of FTP for the own-server account
     bool FtpSftp = false;
-    // new recordings are trimmed and brought to web loudness before encoding
-    bool Polish = false;
+    bool operator==(const TUploadAccounts&) const = default;
+};
 
-    // end-of-play link options
-    bool Reseller = false;
-    bool RemoveLink = false;
-    QString Affiliate;
-
-    // player options
+// the player chosen on Step 2 and its buttons
+struct TPlayerChoice {
+    QString TemplateFileName;
     bool PlayBtn = true;
     bool StopBtn = true;
     bool PauseBtn = true;
     bool AutoStart = false;
+    bool operator==(const TPlayerChoice&) const = default;
+};
 
-    QString ImportPath;
-    QString FilesCopyPath;
+// end-of-play link options
+struct TLinkOptions {
+    bool Reseller = false;
+    bool RemoveLink = false;
+    QString Affiliate;
+    bool operator==(const TLinkOptions&) const = default;
+};
 
-    // "don't show me this message again" memory of the alert dialogs
+// "don't show me this message again" memory of the alert dialogs
+struct TAlertFlags {
     bool AlertFtpSettings = true;
     bool AlertFileSettings = true;
     bool AlertFilesGenerated = true;
@@ -80,4 +72,41 @@ struct WizardState {
     bool AlertUploadNotComplete = true;
     bool AlertUploadComplete = true;
     bool AlertMp3FolderChanged = true;
+    bool operator==(const TAlertFlags&) const = default;
+};
+
+// what Step 3 generated and Step 5 shows
+struct TPublishedOutput {
+    bool Generated = false;
+    QStringList PageLines, CodeLines, EmailLines, ParamLines;
+    // the one-line web page code, built with the other two ("page" view)
+    QStringList WebCodeLines;
+    QString CodeMode = QStringLiteral("email");
+    bool operator==(const TPublishedOutput&) const = default;
+};
+
+// The groups are bases, so each field keeps its one name (State.Mp3Folder)
+// and a group is taken or given whole (static_cast<TLinkOptions&>(State)).
+struct WizardState : TWizardFolders,
+                     TRecordingFormat,
+                     TUploadAccounts,
+                     TPlayerChoice,
+                     TLinkOptions,
+                     TAlertFlags,
+                     TPublishedOutput {
+    // the recording or file the steps work on
+    QString PlayFileName;
+    QString RecFileName;
+    QString TempWavName;
+    QString ImportedName;
+    bool SelectAfterImport = false;
+    QString SourceMode = QStringLiteral("rec");
+
+    bool Playing = false;
+    bool Paused = false;
+    int CaptureDevice = -1;
+
+    // The audio objects (capture stream, WAV writer, level lock, spectrum
+    // queue and band levels) belong to the recorder and the level meter that
+    // the main window owns.
 };
