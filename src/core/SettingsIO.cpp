@@ -99,16 +99,15 @@ void LoadAccountsAndOptions(
         state.*a.Field = store.ReadBool(kAlerts, QLatin1String(a.Name), true);
 }
 
-bool SaveSettings(TSettingsStore& store, const WizardState& state, bool maximised) {
-    bool ok = true;
+void SaveSettings(TSettingsBatch& batch, const WizardState& state, bool maximised) {
     auto integer = [&](const char* name, int v) {
-        ok = store.WriteInteger(kSettings, QLatin1String(name), v) && ok;
+        batch.WriteInteger(kSettings, QLatin1String(name), v);
     };
     auto text = [&](const char* name, const QString& v) {
-        ok = store.WriteString(kSettings, QLatin1String(name), v) && ok;
+        batch.WriteString(kSettings, QLatin1String(name), v);
     };
     auto boolean = [&](const char* name, bool v) {
-        ok = store.WriteBool(kSettings, QLatin1String(name), v) && ok;
+        batch.WriteBool(kSettings, QLatin1String(name), v);
     };
     integer("HZ", state.SampleRate);
     integer("Res", state.SampleBits);
@@ -141,8 +140,13 @@ bool SaveSettings(TSettingsStore& store, const WizardState& state, bool maximise
     boolean("SFTP", state.FtpSftp);
     boolean("Polish", state.Polish);
     for (const AlertFlag& a : kAlertFlags)
-        ok = store.WriteBool(kAlerts, QLatin1String(a.Name), state.*a.Field) && ok;
-    return ok;
+        batch.WriteBool(kAlerts, QLatin1String(a.Name), state.*a.Field);
+}
+
+bool SaveSettings(TSettingsStore& store, const WizardState& state, bool maximised) {
+    TSettingsBatch batch(store);
+    SaveSettings(batch, state, maximised);
+    return batch.Commit();
 }
 
 int ReadWindowStateWS(const TSettingsStore& store) {

@@ -29,8 +29,10 @@ void LoadAccountsAndOptions(
     const TSettingsStore& store, WizardState& state,
     const std::function<void(const QString& name, bool value)>& playerFlagRead);
 
-// Every value, every time, in the order the program has always saved them.
-// Goes on after a failed write; false if any write failed.
+// Every value, every time, in the order the program has always saved them,
+// added to a batch the caller commits (the close adds the window's place).
+void SaveSettings(TSettingsBatch& batch, const WizardState& state, bool maximised);
+// The same written in one replace of the store file; false if it failed.
 bool SaveSettings(TSettingsStore& store, const WizardState& state, bool maximised);
 
 // "Settings"/"WS" (default 0); 2 means start maximised.

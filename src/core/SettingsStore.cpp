@@ -656,3 +656,57 @@ QStringList TSettingsStore::SubSections(const QString& section) const {
             names.append(sub.Name);
     return names;
 }
+
+// ---- batch --------------------------------------------------------------
+
+TSettingsBatch::TSettingsBatch(const TSettingsStore& store) : m_store(store) {}
+
+void TSettingsBatch::WriteString(const QString& section, const QString& name,
+                                 const QString& value) {
+    m_changes.push_back({false, section, name, value});
+}
+
+void TSettingsBatch::WriteInteger(const QString& section, const QString& name, int value) {
+    WriteString(section, name, QString::number(value));
+}
+
+void TSettingsBatch::WriteBool(const QString& section, const QString& name, bool value) {
+    WriteString(section, name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TSettingsBatch::EraseSection(const QString& section) {
+    if (section.isEmpty())
+        return false;
+    m_changes.push_back({true, section, {}, {}});
+    return true;
+}
+
+bool TSettingsBatch::Commit() {
+    const std::vector<Change> changes = std::move(m_changes);
+    m_changes.clear();
+    if (changes.empty())
+        return true;
+    TStoreKey top;
+    // as for a single write: an unreadable or foreign file is never replaced
+    const TSettingsStore::LoadResult r = m_store.Load(top);
+    if (r == TSettingsStore::LoadResult::Unreadable || r == TSettingsStore::LoadResult::Foreign)
+        return false;
+    bool changed = false;
+    for (const Change& c : changes) {
+        if (!c.Erase) {
+            m_store.MakeSection(top, c.Section).SetValue(c.Name, c.Text);
+            changed = true;
+            continue;
+        }
+        // erasing what is not there changes nothing, and alone writes nothing
+        TStoreKey* k = &top;
+        for (const QString& comp : m_store.m_root) {
+            k = k->Find(comp);
+            if (!k)
+                break;
+        }
+        if (k && k->Remove(c.Section))
+            changed = true;
+    }
+    return !changed || m_store.Save(top);
+}

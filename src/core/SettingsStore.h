@@ -131,6 +131,7 @@ class TSettingsStore {
     static bool ParseInteger(const QString& text, int& out);
 
   private:
+    friend class TSettingsBatch;
     enum class LoadResult { Ok, Missing, Unreadable, Foreign };
     LoadResult Load(TStoreKey& top) const;
     bool Save(const TStoreKey& top) const;
@@ -139,4 +140,35 @@ class TSettingsStore {
 
     QString m_filePath;
     QStringList m_root; // full path from the top, product key included
+};
+
+// Many changes to one store file, written in ONE replace: everything a close
+// saves lands together or not at all, so a crash cannot leave a new host with
+// an old password. The changes are collected and applied at Commit() to the
+// file as it is then, each with the same rules as the store's own write of
+// it, so the file ends exactly as after the same writes made one by one.
+class TSettingsBatch {
+  public:
+    // Changes go to the store's file; sections are relative to the store's
+    // root (a Below() store reaches keys named by user text).
+    explicit TSettingsBatch(const TSettingsStore& store);
+
+    void WriteString(const QString& section, const QString& name, const QString& value);
+    void WriteInteger(const QString& section, const QString& name, int value);
+    void WriteBool(const QString& section, const QString& name, bool value);
+    // false (and nothing recorded) for the empty section, as the store refuses it
+    bool EraseSection(const QString& section);
+
+    // Reads the file once, applies every change in order and replaces the
+    // file once; false when it could not (unreadable or foreign file, failed
+    // replace): the old file is then intact. Nothing to change writes nothing.
+    bool Commit();
+
+  private:
+    struct Change {
+        bool Erase = false;
+        QString Section, Name, Text;
+    };
+    TSettingsStore m_store;
+    std::vector<Change> m_changes;
 };

@@ -21,16 +21,15 @@ TFtpAccount ReadFtpAccount(const TSettingsStore& store, const QString& key) {
     return a;
 }
 
-bool WriteFtpAccount(TSettingsStore& store, const QString& key, const TFtpAccount& a) {
-    bool ok = store.WriteString(key, QStringLiteral("FTP"), a.Host);
-    ok = store.WriteString(key, QStringLiteral("User"), a.User) && ok;
-    ok = store.WriteString(key, QStringLiteral("Pass"), a.Pass) && ok;
-    ok = store.WriteString(key, QStringLiteral("Folder"), a.Folder) && ok;
-    ok = store.WriteString(key, QStringLiteral("URL"), a.Url) && ok;
-    ok = store.WriteBool(key, QStringLiteral("Passive"), a.Passive) && ok;
-    ok = store.WriteBool(key, QStringLiteral("TLS"), a.Tls) && ok;
-    ok = store.WriteBool(key, QStringLiteral("SFTP"), a.Sftp) && ok;
-    return ok;
+void WriteFtpAccount(TSettingsBatch& batch, const QString& key, const TFtpAccount& a) {
+    batch.WriteString(key, QStringLiteral("FTP"), a.Host);
+    batch.WriteString(key, QStringLiteral("User"), a.User);
+    batch.WriteString(key, QStringLiteral("Pass"), a.Pass);
+    batch.WriteString(key, QStringLiteral("Folder"), a.Folder);
+    batch.WriteString(key, QStringLiteral("URL"), a.Url);
+    batch.WriteBool(key, QStringLiteral("Passive"), a.Passive);
+    batch.WriteBool(key, QStringLiteral("TLS"), a.Tls);
+    batch.WriteBool(key, QStringLiteral("SFTP"), a.Sftp);
 }
 } // namespace
 
@@ -72,15 +71,15 @@ TProfileValues TProfileStore::Read(int page, const QString& name,
 bool TProfileStore::Write(int page, const QString& name, const TProfileValues& v) {
     if (name.isEmpty())
         return false; // an empty name would address the page's own key
-    TSettingsStore s = PageStore(page);
-    // Goes on after a failed write so that as much as possible is kept.
-    bool ok = s.WriteInteger(name, kHz, v.SampleRate);
-    ok = s.WriteInteger(name, kChannels, v.Channels) && ok;
-    ok = s.WriteInteger(name, kBitRate, v.BitRate) && ok;
-    ok = WriteFtpAccount(s, name, v.Ftp) && ok;
-    ok = s.WriteString(name, kMp3Path, v.Mp3Path) && ok;
-    ok = s.WriteString(name, kGenPath, v.GenPath) && ok;
-    return ok;
+    // one replace: a profile is never left half old, half new
+    TSettingsBatch batch(PageStore(page));
+    batch.WriteInteger(name, kHz, v.SampleRate);
+    batch.WriteInteger(name, kChannels, v.Channels);
+    batch.WriteInteger(name, kBitRate, v.BitRate);
+    WriteFtpAccount(batch, name, v.Ftp);
+    batch.WriteString(name, kMp3Path, v.Mp3Path);
+    batch.WriteString(name, kGenPath, v.GenPath);
+    return batch.Commit();
 }
 
 bool TProfileStore::Remove(int page, const QString& name) {

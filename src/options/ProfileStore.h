@@ -50,8 +50,8 @@ class TProfileStore {
     // is missing.
     QStringList Names(int page) const;
     TProfileValues Read(int page, const QString& name, const TProfileDefaults& defaults) const;
-    // Writes every value of the profile, creating it when missing; false
-    // when the store file could not be written.
+    // Writes every value of the profile in one replace of the store file,
+    // creating it when missing; false when the file could not be written.
     bool Write(int page, const QString& name, const TProfileValues& values);
     // Removes the profile; true also when there was none.
     bool Remove(int page, const QString& name);

@@ -82,10 +82,8 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
 }
 
 TMainForm1::~TMainForm1() {
-    // The window-state keeper saves the placement as the window goes, but
-    // only after a confirmed close: a refused close writes nothing.
-    if (Closing && FormStateEnabled)
-        SaveWindowState();
+    // The window's placement was saved with the settings by the confirmed
+    // close; a refused close writes nothing.
     qApp->removeEventFilter(FlatHint1);
 }
 
@@ -242,8 +240,12 @@ bool TMainForm1::FormClose() {
     const QString text = Msg("MainFormCloseDlg0") + "\n\r" + Msg("MainFormCloseDlg1");
     if (ShowMessage(text, int(TMsgDlgType::mtConfirmation), mbOK | mbCancel) != mrOk)
         return false;
+    // Settings and the window's placement in one replace of the store file.
+    TSettingsBatch batch(INIState());
+    SaveSettings(batch, State, isMaximized());
+    SaveWindowState(batch);
     // (a foreign settings file was reported at start and is left alone)
-    if (!SaveSettings(INIState(), State, isMaximized()) && !SettingsForeign)
+    if (!batch.Commit() && !SettingsForeign)
         ShowMessage(
             Msg("MainSettingsNotSavedDlg").arg(QDir::toNativeSeparators(INIState().FilePath())),
             int(TMsgDlgType::mtError), mbOK);
@@ -271,7 +273,7 @@ void TMainForm1::RestorePlacement() {
     resize(r.size().expandedTo(minimumSize()));
 }
 
-void TMainForm1::SaveWindowState() {
+void TMainForm1::SaveWindowState(TSettingsBatch& batch) {
     int showCmd = kShowNormal;
     if (isMaximized())
         showCmd = kShowMaximized;
@@ -284,7 +286,7 @@ void TMainForm1::SaveWindowState() {
         const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
         restored = QRect(normalGeometry().topLeft() - frameOffset, normalGeometry().size());
     }
-    INIState().WriteString("Main", "Window", FormatWindowValue(0, showCmd, restored));
+    batch.WriteString("Main", "Window", FormatWindowValue(0, showCmd, restored));
 }
 
 // --- navigation -------------------------------------------------------------

@@ -29,6 +29,7 @@ class TImageButton;
 class THelpImage;
 class TEffectLabel;
 class TSettingsStore;
+class TSettingsBatch;
 class TAlertUploadForm;
 class TMessageForm;
 class TMessageOKCancelForm;
@@ -296,7 +297,7 @@ class TMainForm1 : public QWidget {
     QWidget* NewPage(int index, QLabel*& title, QLabel** subtitle, QLabel** counter);
     void BuildBottomBar(int index);
     void LoadTexts();
-    void SaveWindowState();
+    void SaveWindowState(TSettingsBatch& batch);
     void GoToPage(int index);
     void CreateAudio();
     void ReleaseAudio();

@@ -3,7 +3,11 @@
 
 #include "options/ProfileStore.h"
 
+#include "ReplaceWatch.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -75,6 +79,22 @@ TEST_F(ProfileStoreTest, PagesKeepSeparateListsAndWritesReplace) {
     // an empty name is no profile
     EXPECT_FALSE(store.Write(TProfileStore::Ftp, "", SiteValues("z")));
     EXPECT_EQ(store.Names(TProfileStore::Ftp), QStringList{"b site"});
+}
+
+TEST_F(ProfileStoreTest, ASaveReplacesTheFileOnceAndAFailedOneLeavesItWhole) {
+    TProfileStore store(File());
+    ASSERT_TRUE(store.Write(TProfileStore::Ftp, "Site A", SiteValues("a")));
+    TReplaceWatch watch(Dir.path(), "store.reg");
+    ASSERT_TRUE(watch.Ok());
+    ASSERT_TRUE(store.Write(TProfileStore::Ftp, "site a", SiteValues("b")));
+    EXPECT_EQ(watch.Replaces(), 1);
+    EXPECT_EQ(store.Read(TProfileStore::Ftp, "Site A", {}), SiteValues("b"));
+
+    // a store file that cannot be read is left as it is
+    ASSERT_TRUE(QFile::remove(File()));
+    ASSERT_TRUE(QDir().mkdir(File()));
+    EXPECT_FALSE(store.Write(TProfileStore::Ftp, "Site A", SiteValues("c")));
+    EXPECT_TRUE(QFileInfo(File()).isDir());
 }
 
 TEST_F(ProfileStoreTest, StoredLayoutUsesTheKnownKeysAndValueNames) {

@@ -1,3 +1,4 @@
+#include "ReplaceWatch.h"
 #include "StoreFixture.h"
 #include "core/SettingsIO.h"
 
@@ -257,6 +258,22 @@ TEST_F(SettingsIOTest, SavingWritesEveryValueInItsOrderAndLoadsBackTheSameState)
     EXPECT_EQ(store.ReadString(S, "FTP", "dflt"), "");
     EXPECT_EQ(store.ValueNames(S).size(), 29);
     EXPECT_EQ(store.ReadString(S, "Polish", {}), "0");
+}
+
+TEST_F(SettingsIOTest, SavingReplacesTheStoreFileOnceWithEverythingInIt) {
+    PutFile("Murmelo Settings Store 1\n[Software\\Vantrel Software\\Murmelo.net\\Settings]\n"
+            "\"FTP\"=\"old.example\"\n\"Pass\"=\"old\"\n");
+    TReplaceWatch watch(Dir(), "Murmelo.net.reg");
+    ASSERT_TRUE(watch.Ok());
+    WizardState st;
+    st.FtpHost = "new.example";
+    st.FtpPass = "new";
+    TSettingsStore store(Path());
+    ASSERT_TRUE(SaveSettings(store, st, false));
+    EXPECT_EQ(watch.Replaces(), 1);
+    EXPECT_EQ(store.ReadString(S, "FTP", {}), "new.example");
+    EXPECT_EQ(store.ReadString(S, "Pass", {}), "new");
+    EXPECT_EQ(store.ValueNames("Alerts").size(), 7);
 }
 
 TEST_F(SettingsIOTest, SavingReportsAStoreThatCannotBeWritten) {

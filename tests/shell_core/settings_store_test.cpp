@@ -1,9 +1,13 @@
+#include "ReplaceWatch.h"
 #include "StoreFixture.h"
 
 #include <QFileInfo>
 #include <csignal>
+#include <cstring>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -394,6 +398,219 @@ TEST_F(SettingsStoreTest, TheStoreIsReadableByItsOwnerOnly) {
     ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     ::umask(oldMask);
+}
+
+namespace {
+
+// One change as the program makes it; `Below` picks a store rooted at a key
+// named by user text (profiles), empty for the product key.
+struct Change {
+    const char* Below;
+    const char* Section;
+    const char* Name;
+    const char* Text; // nullptr: erase the section
+};
+
+// The same changes through the single writes and through one batch per root,
+// on copies of the same starting file, must leave the same bytes.
+struct BatchCase {
+    const char* Name;
+    const char* Start; // nullptr: no file yet
+    std::vector<Change> Changes;
+};
+
+const char kRich[] = "Murmelo Settings Store 1\r\n"
+                     "; my notes before any key\n"
+                     "[Software\\Vantrel Software\\Murmelo.net\\Settings]\r\n"
+                     "\"Pass\"=\"old\"\r\n"
+                     "\"hz\"=44100\n" // hand-written, other spelling
+                     "garbage line\n"
+                     "\"FTP\"=\"old.example\"\n"
+                     "\"Pass\"=\"older\"\n" // repeated: the last one counts
+                     "[Software\\Vantrel Software\\Murmelo.net\\Defaults\n" // broken key line
+                     "\"HZ\"=\"11025\"\n"
+                     "[Software\\Vantrel Software\\Murmelo.net\\Alerts]\n"
+                     "  \"Upload Complete\" = \"1\"  \n"
+                     "# switched off by hand\n"
+                     "[Software\\Vantrel Software\\Murmelo.net\\Multiple\\Ftp\\\"Site \\\\ \\\"A\\\"\"]\n"
+                     "\"FTP\"=\"a.example\"\n"
+                     "\"Gone\"=\"1\"\n"
+                     "[Software\\Vantrel Software\\Murmelo.net\\Multiple\\Ftp\\Old]\n"
+                     "\"FTP\"=\"o\"\n";
+
+const std::vector<Change> kCloseLike = {
+    {"", "Settings", "HZ", "22050"},           // keeps the spelling "hz"
+    {"", "Settings", "Res", "16"},             // new, after the existing values
+    {"", "Settings", "Pass", "new"},           // the repeated value
+    {"", "Settings", "FTP", "old.example"},    // unchanged text keeps its line
+    {"", "SETTINGS", "Polish", "1"},           // case-blind section
+    {"", "Alerts", "Upload Complete", "0"},    // a hand-spaced line rewritten
+    {"", "Alerts", "FTP Settings", "1"},
+    {"", "Main", "Window", "200,0,1,10,20,620,445"},
+    {"", "Settings", "Res", "8"},              // written twice: the last wins
+};
+
+const std::vector<Change> kProfiles = {
+    {"Ftp", "Site \\ \"A\"", "FTP", "b.example"},
+    {"Ftp", "Site \\ \"A\"", "Passive", "1"},
+    {"Ftp", "Old", "", nullptr},
+    {"Ftp", "Nothing", "", nullptr}, // nothing to erase
+    {"Ftp", "[new] \\ one", "Pass", "p=\"w\""},
+    {"Ftp", "old", "FTP", "back"}, // made anew after its erase
+};
+
+void ApplyOneByOne(const QString& path, const BatchCase& c) {
+    for (const Change& ch : c.Changes) {
+        TSettingsStore store = *ch.Below ? TSettingsStore(path, "Multiple").Below(ch.Below)
+                                         : TSettingsStore(path);
+        if (ch.Text)
+            ASSERT_TRUE(store.WriteString(ch.Section, ch.Name, ch.Text)) << c.Name;
+        else
+            ASSERT_TRUE(store.EraseSection(ch.Section)) << c.Name;
+    }
+}
+
+// One batch for each run of changes under the same root.
+void ApplyBatched(const QString& path, const BatchCase& c, int* commits) {
+    for (size_t i = 0; i < c.Changes.size();) {
+        const QString below = c.Changes[i].Below;
+        TSettingsBatch batch(below.isEmpty() ? TSettingsStore(path)
+                                             : TSettingsStore(path, "Multiple").Below(below));
+        for (; i < c.Changes.size() && below == c.Changes[i].Below; ++i) {
+            const Change& ch = c.Changes[i];
+            if (ch.Text)
+                batch.WriteString(ch.Section, ch.Name, ch.Text);
+            else
+                ASSERT_TRUE(batch.EraseSection(ch.Section));
+        }
+        ASSERT_TRUE(batch.Commit()) << c.Name;
+        ++*commits;
+    }
+}
+
+} // namespace
+
+TEST_F(SettingsStoreTest, ABatchLeavesTheBytesTheWritesOneByOneLeaveInOneReplace) {
+    const BatchCase cases[] = {
+        {"no file yet", nullptr, kCloseLike},
+        {"kept lines and an existing order", kRich, kCloseLike},
+        {"profiles below keys of any name", kRich, kProfiles},
+        {"both roots one after the other", kRich, [] {
+             std::vector<Change> all = kCloseLike;
+             all.insert(all.end(), kProfiles.begin(), kProfiles.end());
+             return all;
+         }()},
+    };
+    for (const BatchCase& c : cases) {
+        QTemporaryDir one, batched;
+        const QString onePath = one.path() + "/Murmelo.net.reg";
+        const QString batchPath = batched.path() + "/Murmelo.net.reg";
+        for (const QString& p : {onePath, batchPath}) {
+            if (!c.Start)
+                continue;
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Start);
+        }
+        TReplaceWatch oneWatch(one.path(), "Murmelo.net.reg");
+        ASSERT_TRUE(oneWatch.Ok());
+        ApplyOneByOne(onePath, c);
+        const auto writes = std::count_if(c.Changes.begin(), c.Changes.end(),
+                                          [](const Change& ch) { return ch.Text != nullptr; });
+        EXPECT_GE(oneWatch.Replaces(), writes) << "the watch sees every replace";
+        TReplaceWatch watch(batched.path(), "Murmelo.net.reg");
+        ASSERT_TRUE(watch.Ok());
+        int commits = 0;
+        ApplyBatched(batchPath, c, &commits);
+        QFile a(onePath), b(batchPath);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << c.Name;
+        const QByteArray expected = a.readAll();
+        EXPECT_EQ(b.readAll(), expected) << c.Name << "\n" << expected.constData();
+        EXPECT_EQ(watch.Replaces(), commits) << c.Name;
+        EXPECT_TRUE(watch.Ok());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(batchPath).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.Name;
+    }
+}
+
+TEST_F(SettingsStoreTest, ABatchThatChangesNothingWritesNothing) {
+    TSettingsStore store(Path());
+    {
+        TSettingsBatch batch(store);
+        EXPECT_FALSE(batch.EraseSection({})) << "the empty section is refused like the store's";
+        EXPECT_TRUE(batch.EraseSection(S));
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path())) << "no file made for nothing";
+
+    PutFile("Murmelo Settings Store 1\n[Software\\Vantrel Software\\Murmelo.net\\Settings]\n"
+            "\"FTP\"=\"x\"\n");
+    TReplaceWatch watch(Dir(), "Murmelo.net.reg");
+    ASSERT_TRUE(watch.Ok());
+    TSettingsBatch batch(store);
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_TRUE(batch.EraseSection("Alerts"));
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(watch.Replaces(), 0);
+}
+
+namespace {
+// Root writes into read-only folders; without the override in its effective
+// set (this thread's only) it is refused like anyone else.
+struct NoFileOverride {
+    __user_cap_header_struct hdr{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct old[2]{};
+    bool dropped = false;
+    NoFileOverride() {
+        if (::geteuid() != 0 || syscall(SYS_capget, &hdr, old) != 0)
+            return;
+        __user_cap_data_struct now[2];
+        std::memcpy(now, old, sizeof now);
+        now[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped = syscall(SYS_capset, &hdr, now) == 0;
+    }
+    ~NoFileOverride() {
+        if (dropped)
+            syscall(SYS_capset, &hdr, old);
+    }
+};
+} // namespace
+
+TEST_F(SettingsStoreTest, ACommitThatCannotWriteLeavesTheOldFileAndSaysSo) {
+    TSettingsStore store(Path());
+    ASSERT_TRUE(store.WriteString(S, "FTP", "old.example"));
+    ASSERT_TRUE(store.WriteString(S, "Pass", "old"));
+    const QByteArray before = FileBytes();
+    auto newAccount = [&] {
+        TSettingsBatch batch(store);
+        batch.WriteString(S, "FTP", "new.example");
+        batch.WriteString(S, "Pass", "new");
+        return batch;
+    };
+
+    ASSERT_EQ(::chmod(QFile::encodeName(Dir()).constData(), 0500), 0);
+    {
+        NoFileOverride asAnyone;
+        if (::geteuid() == 0 && !asAnyone.dropped) {
+            ::chmod(QFile::encodeName(Dir()).constData(), 0700);
+            GTEST_SKIP() << "running as root without a way to give up the file override";
+        }
+        EXPECT_FALSE(newAccount().Commit()) << "read-only folder";
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Dir()).constData(), 0700), 0);
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(FolderEntries(), QStringList{"Murmelo.net.reg"});
+
+    // a file the store cannot read, or one that is not a store, is not replaced
+    const QByteArray foreign = "Windows Registry Editor Version 5.00\r\n";
+    PutFile(foreign);
+    EXPECT_FALSE(newAccount().Commit()) << "foreign file";
+    EXPECT_EQ(FileBytes(), foreign);
+    ASSERT_TRUE(QFile::remove(Path()));
+    ASSERT_TRUE(QDir().mkpath(Path()));
+    EXPECT_FALSE(newAccount().Commit()) << "unreadable";
+    EXPECT_TRUE(QFileInfo(Path()).isDir());
 }
 
 TEST(SettingsStorePath, LivesInTheUsersConfigFolder) {

@@ -1,6 +1,7 @@
 // The main window offscreen: start-up and shut-down, navigation with its
 // guards, the alert and reminder protocols, message positions.
 
+#include "ReplaceWatch.h"
 #include "WindowTestSupport.h"
 
 #include "options/OptionsUnit.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -295,9 +297,12 @@ TEST_F(MainWindowTest, CloseCancelWritesNothingOkSavesEverything) {
     Main->State.AlertFilesGenerated = false;
     Main->State.SampleRate = 44100;
     Main->move(123, 77);
+    TReplaceWatch watch(QFileInfo(SettingsFile()).absolutePath(), QFileInfo(SettingsFile()).fileName());
+    ASSERT_TRUE(watch.Ok());
     EXPECT_TRUE(Main->close());
     delete Main;
     Main = nullptr;
+    EXPECT_EQ(watch.Replaces(), 1) << "settings and the window's place in one replace";
     const TSettingsStore s = Store();
     EXPECT_EQ(s.ReadString("Settings", "FTP", ""), "ftp.after.example");
     EXPECT_EQ(s.ReadString("Alerts", "Files Generated", ""), "0");
@@ -305,7 +310,11 @@ TEST_F(MainWindowTest, CloseCancelWritesNothingOkSavesEverything) {
     EXPECT_EQ(s.ReadString("Settings", "HZ", ""), "44100");
     EXPECT_EQ(s.ReadString("Settings", "Res", ""), "16");
     EXPECT_EQ(s.ReadString("Settings", "WS", ""), "0");
-    EXPECT_TRUE(s.ReadString("Main", "Window", "").startsWith("200,"));
+    const QStringList window = s.ReadString("Main", "Window", "").split(',');
+    ASSERT_EQ(window.size(), 7);
+    EXPECT_EQ(window[0], "200");
+    EXPECT_EQ(window[3].toInt(), 123);
+    EXPECT_EQ(window[4].toInt(), 77);
 }
 
 TEST_F(MainWindowTest, SettingsTypedByHandSurviveAndAForeignFileIsLeftAlone) {
