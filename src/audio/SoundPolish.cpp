@@ -189,22 +189,45 @@ TTruePeak::TTruePeak() {
             sum += c[m];
         }
         for (int m = 0; m < kTaps; ++m) {
-            coef_[k][m] = float(c[m] / sum);
-            sumAbs += std::fabs(c[m] / sum);
+            c[m] /= sum;
+            sumAbs += std::fabs(c[m]);
         }
         bound_ = std::max(bound_, float(sumAbs) * 1.0001f);
+        // the quarter points' taps mirror each other, the half point's are
+        // its own mirror image
+        for (int m = 0; m < kPairs; ++m) {
+            if (k == 0) {
+                coefSum_[m] = float(c[m] + c[kTaps - 1 - m]);
+                coefDiff_[m] = float(c[m] - c[kTaps - 1 - m]);
+            } else if (k == 1) {
+                coefHalf_[m] = float(c[m]);
+            }
+        }
     }
 }
 
 void TTruePeak::PeaksOf(const float* x, std::size_t n, float* out, float floor) const {
     typedef float V4 __attribute__((vector_size(16)));
+    typedef int V4i __attribute__((vector_size(16)));
     auto load = [](const float* p) {
         V4 v;
         std::memcpy(&v, p, sizeof v);
         return v;
     };
-    auto absv = [](V4 v) { return v < 0 ? -v : v; };
-    auto maxv = [](V4 a, V4 b) { return a > b ? a : b; };
+    auto absv = [](V4 v) {
+        V4i bits;
+        std::memcpy(&bits, &v, sizeof v);
+        bits &= 0x7fffffff;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    };
+    auto maxv = [](V4 a, V4 b) {
+#if defined(__SSE__)
+        return V4(_mm_max_ps(a, b));
+#else
+        return a > b ? a : b;
+#endif
+    };
     static_assert(kBefore == 5 && kAfter == 6, "the reach below covers x[i - 5] to x[i + 9]");
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -220,15 +243,16 @@ void TTruePeak::PeaksOf(const float* x, std::size_t n, float* out, float floor) 
                 continue;
             }
         }
-        V4 s0 = {}, s1 = {}, s2 = {};
-        const float* base = x + i - kBefore;
-        for (int m = 0; m < kTaps; ++m) {
-            const V4 v = load(base + m);
-            s0 += coef_[0][m] * v;
-            s1 += coef_[1][m] * v;
-            s2 += coef_[2][m] * v;
+        // as PeakAt, four points at a time
+        V4 half = {}, sum = {}, diff = {};
+        for (int m = 0; m < kPairs; ++m) {
+            const V4 a = load(x + i + m - kBefore), b = load(x + i + kAfter - m);
+            half += coefHalf_[m] * (a + b);
+            sum += coefSum_[m] * (a + b);
+            diff += coefDiff_[m] * (a - b);
         }
-        const V4 r = maxv(maxv(absv(load(x + i)), absv(s0)), maxv(absv(s1), absv(s2)));
+        const V4 quarter = (absv(sum) + absv(diff)) * 0.5f;
+        const V4 r = maxv(maxv(absv(load(x + i)), absv(half)), quarter);
         std::memcpy(out + i, &r, sizeof r);
     }
     for (; i < n; ++i)

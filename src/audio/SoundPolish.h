@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -52,17 +54,19 @@ class TTruePeak {
     TTruePeak();
     // x points at the sample; neighbours are `stride` floats apart.
     float PeakAt(const float* x, int stride) const {
-        float best = x[0] < 0 ? -x[0] : x[0];
-        for (int k = 0; k < 3; ++k) {
-            float s = 0;
-            for (int m = 0; m < kTaps; ++m)
-                s += coef_[k][m] * x[(m - kBefore) * stride];
-            if (s < 0)
-                s = -s;
-            if (s > best)
-                best = s;
+        // The half point's taps are symmetric and the quarter points' mirror
+        // each other, so the interpolator works on the sums and differences
+        // of mirrored neighbours: of the quarter points' values s0 and s2,
+        // the larger magnitude is (|s0 + s2| + |s0 - s2|) / 2.
+        float half = 0, sum = 0, diff = 0;
+        for (int m = 0; m < kPairs; ++m) {
+            const float a = x[(m - kBefore) * stride], b = x[(kAfter - m) * stride];
+            half += coefHalf_[m] * (a + b);
+            sum += coefSum_[m] * (a + b);
+            diff += coefDiff_[m] * (a - b);
         }
-        return best;
+        const float quarter = (std::fabs(sum) + std::fabs(diff)) * 0.5f;
+        return std::max(std::max(std::fabs(x[0]), std::fabs(half)), quarter);
     }
     // out[i] = PeakAt(&x[i], 1) for i in [0, n): one channel's samples in a
     // plain array, with kBefore valid values before x and kAfter after
@@ -75,7 +79,11 @@ class TTruePeak {
 
   private:
     static constexpr int kTaps = kBefore + kAfter + 1;
-    float coef_[3][kTaps];
+    static constexpr int kPairs = kTaps / 2;
+    static_assert(kTaps % 2 == 0, "taps pair up around the points between samples");
+    float coefHalf_[kPairs]; // the half point's taps
+    float coefSum_[kPairs];  // quarter point's taps plus their mirror
+    float coefDiff_[kPairs]; // and less it
     float bound_ = 1;
 };
 
