@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -52,29 +54,36 @@ class TTruePeak {
     TTruePeak();
     // x points at the sample; neighbours are `stride` floats apart.
     float PeakAt(const float* x, int stride) const {
-        float best = x[0] < 0 ? -x[0] : x[0];
-        for (int k = 0; k < 3; ++k) {
-            float s = 0;
-            for (int m = 0; m < kTaps; ++m)
-                s += coef_[k][m] * x[(m - kBefore) * stride];
-            if (s < 0)
-                s = -s;
-            if (s > best)
-                best = s;
+        // The half point's taps are symmetric and the quarter points' mirror
+        // each other, so the interpolator works on the sums and differences
+        // of mirrored neighbours: of the quarter points' values s0 and s2,
+        // the larger magnitude is (|s0 + s2| + |s0 - s2|) / 2.
+        float half = 0, sum = 0, diff = 0;
+        for (int m = 0; m < kPairs; ++m) {
+            const float a = x[(m - kBefore) * stride], b = x[(kAfter - m) * stride];
+            half += coefHalf_[m] * (a + b);
+            sum += coefSum_[m] * (a + b);
+            diff += coefDiff_[m] * (a - b);
         }
-        return best;
+        const float quarter = (std::fabs(sum) + std::fabs(diff)) * 0.5f;
+        return std::max(std::max(std::fabs(x[0]), std::fabs(half)), quarter);
     }
     // out[i] = PeakAt(&x[i], 1) for i in [0, n): one channel's samples in a
     // plain array, with kBefore valid values before x and kAfter after
     // x + n - 1. Four at a time, for a whole run of samples; where no value
-    // can exceed `floor`, out holds the plain magnitudes instead.
+    // can exceed `floor`, out holds instead a bound of at most `floor` that
+    // no value there exceeds.
     void PeaksOf(const float* x, std::size_t n, float* out, float floor = 0) const;
     // No interpolated value can exceed the largest neighbour times this.
     float Bound() const { return bound_; }
 
   private:
     static constexpr int kTaps = kBefore + kAfter + 1;
-    float coef_[3][kTaps];
+    static constexpr int kPairs = kTaps / 2;
+    static_assert(kTaps % 2 == 0, "taps pair up around the points between samples");
+    float coefHalf_[kPairs]; // the half point's taps
+    float coefSum_[kPairs];  // quarter point's taps plus their mirror
+    float coefDiff_[kPairs]; // and less it
     float bound_ = 1;
 };
 
@@ -119,23 +128,29 @@ class TPolishPlan {
     bool Read(QFile& wav, qint64 position, std::int16_t* out, qint64 bytes) const;
 
   private:
-    struct Span {
-        qint64 Start = 0; // frame
-        std::vector<float> Gain;
-    };
-    struct Event {
-        qint64 Frame;
-        float Peak;
-    };
     qint64 frameBytes() const { return qint64(channels_) * 2; }
     bool readFrames(QFile& wav, qint64 frame, qint64 count, std::vector<std::int16_t>& out) const;
+    float rawNear(std::size_t sub) const;
     bool findPeaks(QFile& wav, double maxGain);
-    // The gain curve is kept only when asked; the loudness prediction
-    // needs just its loss.
-    void planLimiter(double gain, bool keepGain = true);
+    // The limiter's held gain of every sub-block for this gain.
+    void planLimiter(double gain);
     void predictLoudness(double gain, double& lufs) const;
     bool measureTruePeak(QFile& wav);
-    float limiterGainAt(qint64 frame, std::size_t& spanHint) const;
+    // The limiter's gain over sub-block b, a straight line:
+    // Base + (j + 1) * Slope at its j-th frame.
+    struct Ramp {
+        float Base, Slope;
+    };
+    float heldAt(std::ptrdiff_t b) const {
+        return b >= 0 && std::size_t(b) < held_.size() ? held_[std::size_t(b)] : 1.0f;
+    }
+    Ramp rampOf(std::size_t b) const {
+        return {b < base_.size() ? base_[b] : 1.0f,
+                (heldAt(std::ptrdiff_t(b)) - heldAt(std::ptrdiff_t(b) - lookSubs_)) /
+                    float(subLen_ * lookSubs_)};
+    }
+    // The limiter leaves sub-block b alone.
+    bool idle(std::size_t b) const { return b >= active_.size() || !active_[b]; }
 
     TPolishSettings settings_;
     TTruePeak interp_;
@@ -147,14 +162,18 @@ class TPolishPlan {
     int frameLen_ = 0;                   // samples per 10 ms analysis frame
     int hop_ = 0;                        // samples per 100 ms loudness hop
     int subLen_ = 1;                     // samples per 1 ms sub-block
+    int lookSubs_ = 1;                   // sub-blocks of the limiter's look-ahead
     std::vector<double> framePower_;
-    std::vector<float> framePeak_;   // largest magnitude per frame, full scale 1
-    std::vector<double> hopPower_;   // unweighted power summed per hop
-    std::vector<double> blockPower_; // K-weighted mean power per 400 ms block
-    std::vector<float> subPower_;    // unweighted power summed per 1 ms sub-block
-    std::vector<float> subLoss_;     // share of it the planned limiter takes off
-    std::vector<Event> peaks_;       // candidates for limiting, in frame order
-    std::vector<Span> spans_;        // where the limiter lowers the gain
+    std::vector<double> hopPower_;       // unweighted power summed per hop
+    std::vector<double> blockPower_;     // K-weighted mean power per 400 ms block
+    std::vector<float> subPower_;        // unweighted power summed per 1 ms sub-block
+    std::vector<std::uint16_t> subPeak_; // largest magnitude per sub-block, in samples
+    // Per sub-block, no true peak there exceeds this (full scale 1); exact
+    // where the limiter may have to act.
+    std::vector<float> subTruePeak_;
+    std::vector<float> held_;          // the limiter's held gain per sub-block
+    std::vector<float> base_;          // the limiter's gain where each sub-block starts
+    std::vector<std::uint8_t> active_; // the limiter's gain is not 1 across the sub-block
     double gain_ = 1;
     TPolishReport report_;
 };

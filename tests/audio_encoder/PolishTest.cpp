@@ -36,6 +36,52 @@ void WriteTake(const QString& path, int rate, int channels, const std::vector<st
     writeFile(path, wavBytes(rate, channels, pcm));
 }
 
+// A quiet voice (a tone with harmonics) between a second of room at each
+// end, with single-sample clicks in the first channel every half second
+// that polishing would lift far past the ceiling. The clicks fall at every
+// offset within a millisecond, so that the limiter must catch each one
+// wherever its block boundaries lie.
+std::vector<std::int16_t> ClickTake(int rate, int channels) {
+    std::vector<std::int16_t> pcm;
+    std::uint32_t lcg = 5;
+    const int ms = std::max(1, rate / 1000);
+    int click = 0;
+    for (int i = 0; i < rate * 5; ++i) {
+        const bool voice = i >= rate && i < rate * 4;
+        const bool clickHere =
+            voice && i >= rate + rate / 2 && (i - rate) % (rate / 2) == (click * 7) % ms;
+        if (clickHere)
+            ++click;
+        for (int c = 0; c < channels; ++c) {
+            lcg = lcg * 1664525u + 1013904223u;
+            double v = (double(lcg >> 16) / 65536.0 - 0.5) * 0.0004;
+            if (voice)
+                v += 0.02 * (std::sin(2 * M_PI * 180 * i / rate) +
+                             0.5 * std::sin(2 * M_PI * 540 * i / rate + c));
+            if (clickHere && c == 0)
+                v = 0.3;
+            pcm.push_back(std::int16_t(std::lround(v * 32767)));
+        }
+    }
+    return pcm;
+}
+
+// The largest 4x oversampled magnitude of interleaved samples, as the
+// interpolator sees them, with silence around them.
+float TruePeakOf(const std::vector<std::int16_t>& pcm, int channels) {
+    TTruePeak tp;
+    float top = 0;
+    const std::size_t frames = pcm.size() / std::size_t(channels);
+    for (int c = 0; c < channels; ++c) {
+        std::vector<float> x(frames + 20, 0.0f);
+        for (std::size_t i = 0; i < frames; ++i)
+            x[i + 10] = pcm[i * std::size_t(channels) + std::size_t(c)] / 32768.0f;
+        for (std::size_t i = 10; i < frames + 10; ++i)
+            top = std::max(top, tp.PeakAt(&x[i], 1));
+    }
+    return top;
+}
+
 } // namespace
 
 TEST(PolishLoudness, GatingOfMomentaryBlocksAgreesWithLibebur128) {
@@ -224,6 +270,44 @@ TEST(PolishLimiter, ABuzzingVoiceIsHeldSteadyUnderTheCeiling) {
     EXPECT_GT(loudest, settings.CeilingDbtp - 0.5) << "the limiter was at work";
 }
 
+TEST(PolishLimiter, ClicksAreCaughtWhereverTheyFallInAMillisecond) {
+    struct Format {
+        int rate, channels;
+    };
+    for (const Format fm : {Format{22050, 1}, Format{44100, 2}, Format{11025, 1}}) {
+        SCOPED_TRACE(testing::Message() << fm.rate << " Hz, " << fm.channels << " channels");
+        QTemporaryDir dir;
+        const std::vector<std::int16_t> pcm = ClickTake(fm.rate, fm.channels);
+        const QString wav = dir.filePath("clicks.wav");
+        WriteTake(wav, fm.rate, fm.channels, pcm);
+        QFile f(wav);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const TPolishSettings settings;
+        TPolishPlan plan;
+        ASSERT_TRUE(plan.AnalyseTake(f, WavDataOffset, fm.rate, fm.channels, settings, {}));
+        const TPolishReport& r = plan.Report();
+        ASSERT_TRUE(r.SpeechFound);
+        // lifted this far, every click would pass the ceiling by 10 dB
+        ASSERT_GT(20 * std::log10(0.3) + r.GainDb, settings.CeilingDbtp + 10);
+
+        std::vector<std::int16_t> out(std::size_t(plan.EndByte() - plan.BeginByte()) / 2);
+        ASSERT_TRUE(plan.Read(f, plan.BeginByte(), out.data(), plan.EndByte() - plan.BeginByte()));
+        const double peak = 20 * std::log10(TruePeakOf(out, fm.channels));
+        EXPECT_LE(peak, settings.CeilingDbtp + 0.01);
+        EXPECT_NEAR(peak, r.TruePeakOut, 0.01) << "the report tells the real peak";
+
+        // Just before the second click the voice has its full gain again.
+        const std::size_t offset = std::size_t(plan.BeginByte() - WavDataOffset) / 2;
+        const std::size_t before =
+            std::size_t(fm.rate * 2 - fm.rate * 35 / 1000) * std::size_t(fm.channels) - offset;
+        double lo = 1e9;
+        for (std::size_t k = before; k < before + std::size_t(fm.rate / 50 * fm.channels); ++k)
+            if (std::abs(pcm[offset + k]) > 300)
+                lo = std::min(lo, 20 * std::log10(double(out[k]) / pcm[offset + k]));
+        EXPECT_NEAR(lo, r.GainDb, 0.1) << "the limiter lets go between clicks";
+    }
+}
+
 namespace {
 
 struct Printed {
@@ -345,4 +429,36 @@ TEST(PolishTool, ARoomWithoutSpeechIsConvertedAsRecorded) {
                      b = ReadAll(dir.filePath("plain.mp3"));
     EXPECT_FALSE(a.isEmpty());
     EXPECT_TRUE(a == b) << "the take went out exactly as recorded";
+}
+
+TEST(PolishTool, PolishedWavHoldsWhatTheEncoderGot) {
+    // What --polished-wav writes must be the polished samples exactly, in
+    // the recordings' layout: converted plainly they make the same MP3.
+    QTemporaryDir dir;
+    const int rate = 22050;
+    const std::vector<std::int16_t> pcm = ClickTake(rate, 1);
+    const QString wav = dir.filePath("take.wav"), polishedWav = dir.filePath("polished.wav");
+    WriteTake(wav, rate, 1, pcm);
+    int rc = -1;
+    RunPolish(
+        {"--polished-wav", polishedWav, wav, dir.filePath("polished.mp3"), "22050", "1", "32"},
+        &rc);
+    ASSERT_EQ(rc, 0);
+
+    QFile f(wav);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TPolishPlan plan;
+    ASSERT_TRUE(plan.AnalyseTake(f, WavDataOffset, rate, 1, TPolishSettings(), {}));
+    std::vector<std::int16_t> expected(std::size_t(plan.EndByte() - plan.BeginByte()) / 2);
+    ASSERT_TRUE(plan.Read(f, plan.BeginByte(), expected.data(), plan.EndByte() - plan.BeginByte()));
+    EXPECT_TRUE(ReadAll(polishedWav) == wavBytes(rate, 1, expected));
+
+    QProcess plain;
+    plain.start(Tool("wav2mp3"), {polishedWav, dir.filePath("again.mp3"), "22050", "1", "32"});
+    ASSERT_TRUE(plain.waitForFinished(60000));
+    ASSERT_EQ(plain.exitCode(), 0);
+    const QByteArray a = ReadAll(dir.filePath("polished.mp3")),
+                     b = ReadAll(dir.filePath("again.mp3"));
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_TRUE(a == b);
 }

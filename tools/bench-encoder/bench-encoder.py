@@ -11,7 +11,15 @@ the same library, so the time ratio should stay close to 1.
 With --polish it times instead what polishing adds: wav2mp3 --polish against
 plain wav2mp3 on the same take, a spoken one (espeak-ng sentences at -30 dBFS
 with pauses, over low room noise, two seconds of room at each end), so that
-the trim, the gain and the limiter all have work to do.
+the trim, the gain and the limiter all have work to do. Polishing makes the
+take louder and shorter, which changes what the encoder has to do, so the
+polished samples themselves (wav2mp3 --polished-wav) are converted plainly
+too, and the extra CPU time is split in two:
+  total     wav2mp3 --polish / wav2mp3
+  encoder   wav2mp3 on the polished samples / wav2mp3: the encoder's own
+            work on the polished take (1.0 = the same work as on the take)
+  polishing (wav2mp3 --polish - wav2mp3 on the polished samples) / wav2mp3:
+            what the analysis, the limiter and the gain cost by themselves
 
 usage: bench-encoder.py [--bin DIR] [--seconds N] [--runs N] [--kbps K]
                         [--polish [--rate HZ] [--channels N]]
@@ -84,41 +92,59 @@ def make_speech_wav(path, seconds, rate, channels):
 def bench_polish(args, wav2mp3):
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "in.wav")
+        polished_wav = os.path.join(tmp, "polished.wav")
         total = make_speech_wav(wav, args.seconds, args.rate, args.channels)
         plain_mp3 = os.path.join(tmp, "plain.mp3")
         polish_mp3 = os.path.join(tmp, "polished.mp3")
+        again_mp3 = os.path.join(tmp, "again.mp3")
         fmt = [str(args.rate), str(args.channels), str(args.kbps)]
-        plain = [wav2mp3, wav, plain_mp3] + fmt
-        polish = [wav2mp3, "--polish", wav, polish_mp3] + fmt
-        timed(plain)
-        timed(polish)
-        cpu = {"plain": [], "polish": [], "ratio": []}
-        wall = {"plain": [], "polish": [], "ratio": []}
+        # the samples the encoder receives when polishing, written once
+        report = subprocess.run([wav2mp3, "--polish", "--polished-wav", polished_wav, wav,
+                                 polish_mp3] + fmt, check=True, capture_output=True,
+                                text=True).stdout
+        cmds = {"polish": [wav2mp3, "--polish", wav, polish_mp3] + fmt,
+                "plain": [wav2mp3, wav, plain_mp3] + fmt,
+                "again": [wav2mp3, polished_wav, again_mp3] + fmt}
+        for cmd in cmds.values():
+            timed(cmd)  # warm-up: page cache and library load
+        with open(polish_mp3, "rb") as f1, open(again_mp3, "rb") as f2:
+            if f1.read() != f2.read():
+                sys.exit("the polished samples do not convert to the polished MP3")
+        names = list(cmds)
+        runs = {"cpu": {n: [] for n in names}, "wall": {n: [] for n in names}}
+        ratios = {"cpu": {"total": [], "encoder": [], "polishing": []},
+                  "wall": {"total": [], "encoder": [], "polishing": []}}
         for i in range(args.runs):
-            if i % 2 == 0:
-                a, b = timed(polish), timed(plain)
-            else:
-                b, a = timed(plain), timed(polish)
-            cpu["polish"].append(a[1])
-            cpu["plain"].append(b[1])
-            cpu["ratio"].append(a[1] / b[1])
-            wall["polish"].append(a[0])
-            wall["plain"].append(b[0])
-            wall["ratio"].append(a[0] / b[0])
-            print(f"run {i + 1}: cpu wav2mp3 --polish {a[1]:.3f} s  wav2mp3 {b[1]:.3f} s  "
-                  f"ratio {a[1] / b[1]:.3f}")
-        report = subprocess.run(polish, check=True, capture_output=True, text=True).stdout
+            # a different order every run, so that drift of the machine
+            # spreads over all three
+            order = names[i % 3:] + names[:i % 3]
+            got = {n: timed(cmds[n]) for n in order}
+            for k, name in ((0, "wall"), (1, "cpu")):
+                for n in names:
+                    runs[name][n].append(got[n][k])
+                pol, plain, again = got["polish"][k], got["plain"][k], got["again"][k]
+                ratios[name]["total"].append(pol / plain)
+                ratios[name]["encoder"].append(again / plain)
+                ratios[name]["polishing"].append((pol - again) / plain)
+            c = {n: got[n][1] for n in names}
+            print(f"run {i + 1}: cpu wav2mp3 --polish {c['polish']:.3f} s  wav2mp3 "
+                  f"{c['plain']:.3f} s  polished samples {c['again']:.3f} s  | total "
+                  f"{c['polish'] / c['plain']:.3f}  encoder {c['again'] / c['plain']:.3f}  "
+                  f"polishing {(c['polish'] - c['again']) / c['plain']:+.3f}")
         print(f"take: {total:.1f} s of speech and room, {args.rate} Hz, {args.channels} "
-              f"channel(s), {args.kbps} kbit/s, {args.runs} pairs")
+              f"channel(s), {args.kbps} kbit/s, {args.runs} runs")
         print("polishing: " + ", ".join(l for l in report.splitlines()
                                         if not l.startswith("progress")))
         # the CPU time is the figure that counts; the wall time only shows
         # how busy the machine was
-        for name, table in (("cpu", cpu), ("wall", wall)):
-            r = table["ratio"]
-            print(f"{name}: wav2mp3 --polish median {statistics.median(table['polish']):.3f} s, "
-                  f"wav2mp3 median {statistics.median(table['plain']):.3f} s, "
-                  f"ratio median {statistics.median(r):.3f} min {min(r):.3f} max {max(r):.3f}")
+        for name in ("cpu", "wall"):
+            t = runs[name]
+            print(f"{name}: median wav2mp3 --polish {statistics.median(t['polish']):.3f} s, "
+                  f"wav2mp3 {statistics.median(t['plain']):.3f} s, "
+                  f"wav2mp3 on the polished samples {statistics.median(t['again']):.3f} s")
+            for what, r in ratios[name].items():
+                print(f"{name}: {what:9} ratio median {statistics.median(r):.3f} "
+                      f"min {min(r):.3f} max {max(r):.3f}")
 
 
 def timed(cmd):
