@@ -9,6 +9,7 @@
 #include "publish/SystemSound.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 #include "core/SettingsStore.h"
 
 #include <QApplication>
@@ -46,9 +47,8 @@ class UploadFlowTest : public WindowTest {
         if (!QFile::exists(Mp3Dir() + "my message.mp3"))
             Touch(Mp3Dir() + "my message.mp3", "not played");
         Main = new TMainForm1;
-        Main->Peers.FTPSendForm = Form = new TFTPSendForm(Main);
-        Main->Peers.MessageForm = new TMessageForm(Main);
-        Main->Peers.AlertUploadForm = new TAlertUploadForm(Main);
+        MakePeerWindows(*Main);
+        Form = Main->Peers.FTPSendForm;
         Main->move(100, 50);
         Main->show();
         Main->FilesList->setCurrentItem(
