@@ -1,12 +1,9 @@
 #include "options/OptionsUnit.h"
 
-#include "audio/MP3Player.h"
 #include "options/OptionsRules.h"
 #include "platform/Art.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "ui/AlertForms.h"
-#include "shell/MainUnit1.h"
 #include "ui/Texts.h"
 
 #include <QButtonGroup>
@@ -19,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -165,7 +161,6 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
             SettingsCombo0Change(i);
         });
     }
-    MainForm = qobject_cast<TMainForm1*>(parent);
 
     setTabOrder(FoldersBtn, RecordingBtn);
     setTabOrder(RecordingBtn, FTPBtn);
@@ -467,15 +462,15 @@ void TOptionsForm::reject() {
 
 // --- showing and loading ----------------------------------------------------
 
-// The FTP account's way between the main window and the FTP page; a new
-// account value is added here and in the two functions below.
+// The FTP account's way between the wizard's accounts and the FTP page; a
+// new account value is added here and in the two functions below.
 namespace {
-TFtpAccount MainAccount(const WizardState& s) {
+TFtpAccount OwnAccount(const TUploadAccounts& s) {
     return {s.FtpHost, s.FtpUser,    s.FtpPass, s.FtpFolder,
             s.FtpUrl,  s.FtpPassive, s.FtpTls,  s.FtpSftp};
 }
 
-void SetMainAccount(WizardState& s, const TFtpAccount& a) {
+void SetOwnAccount(TUploadAccounts& s, const TFtpAccount& a) {
     s.FtpHost = a.Host;
     s.FtpUser = a.User;
     s.FtpPass = a.Pass;
@@ -484,15 +479,6 @@ void SetMainAccount(WizardState& s, const TFtpAccount& a) {
     s.FtpPassive = a.Passive;
     s.FtpTls = a.Tls;
     s.FtpSftp = a.Sftp;
-}
-
-// Through the upload page's boxes, so that their change handlers run.
-void ShowMainAccount(TMainForm1& m, const TFtpAccount& a) {
-    m.FTPEdit->setText(a.Host);
-    m.UserEdit->setText(a.User);
-    m.PassEdit->setText(a.Pass);
-    m.FolderEdit->setText(a.Folder);
-    m.URLEdit->setText(a.Url);
 }
 } // namespace
 
@@ -503,7 +489,13 @@ void TOptionsForm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+void TOptionsForm::SetValues(const TOptionsValues& values) {
+    Given = values;
+}
+
 void TOptionsForm::FormShow() {
+    if (ValuesSource)
+        Given = ValuesSource();
     for (int i = 0; i < 3; ++i)
         SelectSetting(i, 0);
     ProfileName = SettingsCombo[FoldersPage]->currentText();
@@ -513,19 +505,16 @@ void TOptionsForm::FormShow() {
 }
 
 void TOptionsForm::GetCurrentSettings() {
-    if (!MainForm)
-        return;
-    const WizardState& s = MainForm->State;
-    LoadFormat(s.SampleRate, s.SampleBits, s.Channels, s.BitRate);
-    SetFtpPageAccount(MainAccount(s));
-    MP3Edit->setText(s.Mp3Folder);
-    ZEPEdit->setText(s.GenFolder);
+    const TRecordingFormat& f = Given.Format;
+    LoadFormat(f.SampleRate, f.SampleBits, f.Channels, f.BitRate);
+    SetFtpPageAccount(OwnAccount(Given.Accounts));
+    MP3Edit->setText(Given.Folders.Mp3Folder);
+    ZEPEdit->setText(Given.Folders.GenFolder);
 }
 
 void TOptionsForm::GetRegistrySettings(const QString& name, int page) {
     const TProfileValues v = TProfileStore().Read(page, name, Defaults());
-    LoadFormat(v.SampleRate, MainForm ? MainForm->State.SampleBits : DlgSampleBits, v.Channels,
-               v.BitRate);
+    LoadFormat(v.SampleRate, Given.Format.SampleBits, v.Channels, v.BitRate);
     SetFtpPageAccount(v.Ftp);
     MP3Edit->setText(v.Mp3Path);
     ZEPEdit->setText(v.GenPath);
@@ -627,10 +616,8 @@ void TOptionsForm::Chan2RadioClick() {
 }
 
 TProfileDefaults TOptionsForm::Defaults() const {
-    if (!MainForm)
-        return {};
-    const WizardState& s = MainForm->State;
-    return {s.DefSampleRate, s.DefChannels, s.DefBitRate};
+    const TRecordingFormat& f = Given.Format;
+    return {f.DefSampleRate, f.DefChannels, f.DefBitRate};
 }
 
 void TOptionsForm::DefaultsBtn1Click() {
@@ -696,41 +683,17 @@ void TOptionsForm::OKBtn1Click() {
         ShowError(Messages.ErrorInvalidGenFilesPathDlg);
         return;
     }
-    if (MainForm) {
-        TMainForm1& m = *MainForm;
-        WizardState& s = m.State;
-        const TFtpAccount account = FtpPageAccount();
-        SetMainAccount(s, account);
-        if (mp3 != s.Mp3Folder) {
-            if (m.Peers.MessageCloseForm)
-                ShowAlert(m.Peers.MessageCloseForm, s.AlertMp3FolderChanged, Messages.ChangePathDlg,
-                          &m);
-            s.Mp3Folder = mp3;
-            m.ImportFiles();
-            // a new recording now goes into the new folder
-            m.FnameEditChange();
-            // A file of the old folder must not stay ready to play.
-            if (s.SourceMode == QLatin1String("play")) {
-                if (m.Player)
-                    m.Player->Close();
-                s.Paused = false;
-                m.ShowPlayerBtns(QStringLiteral("none"));
-            }
-            s.Generated = false;
-            m.GenerateProgress->setValue(0);
-        }
-        if (gen != s.GenFolder) {
-            s.GenFolder = gen;
-            s.Generated = false;
-            m.GenerateProgress->setValue(0);
-        }
-        ShowMainAccount(m, account);
-        s.SampleRate = DlgSampleRate;
-        s.SampleBits = DlgSampleBits;
-        s.BitRate = DlgBitRate;
-        s.Channels = DlgChannels;
-    }
+    TOptionsValues v = Given;
+    SetOwnAccount(v.Accounts, FtpPageAccount());
+    v.Folders.Mp3Folder = mp3;
+    v.Folders.GenFolder = gen;
+    v.Format.SampleRate = DlgSampleRate;
+    v.Format.SampleBits = DlgSampleBits;
+    v.Format.BitRate = DlgBitRate;
+    v.Format.Channels = DlgChannels;
+    Result = v;
     ProfileName = kCurrentSettings;
+    emit ValuesAccepted(v);
     done(mrOk);
 }
 
@@ -739,8 +702,7 @@ void TOptionsForm::CancelBtn1Click() {
 }
 
 void TOptionsForm::ResetBtnClick() {
-    if (MainForm)
-        ResetAlerts(MainForm->State);
+    emit AlertsReset();
 }
 
 // --- named profiles ---------------------------------------------------------

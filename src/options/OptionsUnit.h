@@ -3,10 +3,12 @@
 // FTP account on three pages, each page with its own named-settings controls.
 // Created once at start-up and shown modally whenever the wizard asks for a page.
 
+#include "core/WizardState.h"
 #include "options/ProfileStore.h"
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -20,7 +22,15 @@ class QRadioButton;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
-class TMainForm1;
+
+// The wizard's values the dialog edits, whole groups: each showing starts
+// from them, and OK gives them back with the dialog's edits.
+struct TOptionsValues {
+    TWizardFolders Folders;
+    TRecordingFormat Format;
+    TUploadAccounts Accounts;
+    bool operator==(const TOptionsValues&) const = default;
+};
 
 // Message texts of the options dialog, kept for its lifetime.
 struct TOptionsMessages {
@@ -42,7 +52,6 @@ class TOptionsForm : public QDialog {
   public:
     enum Page { FoldersPage = 0, RecordingPage = 1, FtpPage = 2 };
 
-    // The main window given as parent is the one whose values the dialog edits.
     explicit TOptionsForm(QWidget* parent = nullptr);
 
     void LoadTexts();
@@ -52,7 +61,13 @@ class TOptionsForm : public QDialog {
     void RecordingBtnClick();
     void FTPBtnClick();
 
-    // Every showing starts from the main window's values.
+    // Every showing starts from the owner's current values: those of
+    // ValuesSource when one is set, else the last ones given by SetValues.
+    std::function<TOptionsValues()> ValuesSource;
+    void SetValues(const TOptionsValues& values);
+    // What OK gave back last (also sent by ValuesAccepted).
+    const TOptionsValues& Values() const { return Result; }
+
     Q_INVOKABLE void FormShow();
     void GetCurrentSettings();
     void GetRegistrySettings(const QString& name, int page);
@@ -82,9 +97,11 @@ class TOptionsForm : public QDialog {
     TFtpAccount FtpPageAccount() const;
     void SetFtpPageAccount(const TFtpAccount& account);
 
-    TMainForm1* MainForm = nullptr;
+    // the values the showing started from, and those OK gave back
+    TOptionsValues Given;
+    TOptionsValues Result;
 
-    // dialog state (a copy of the main window's values while the dialog is open)
+    // dialog state (the values being edited while the dialog is open)
     int DlgSampleRate = 22050;
     int DlgSampleBits = 16;
     int DlgChannels = 1;
@@ -164,6 +181,15 @@ class TOptionsForm : public QDialog {
     // the entry of each settings combo chosen from its list or selected by
     // the dialog; -1 once the user types into it
     std::array<int, 3> SelectedEntry{0, 0, 0};
+
+  signals:
+    // OK with usable folders, before the dialog closes: the owner applies
+    // the values (and what a changed folder invalidates) while the dialog is
+    // still in sight, as the folder-change alert belongs over it.
+    void ValuesAccepted(const TOptionsValues& values);
+    // The Reset button: every alert is to be shown again, whatever closes
+    // the dialog afterwards.
+    void AlertsReset();
 
   public slots:
     void reject() override; // Escape and the close box count as Cancel

@@ -3,11 +3,9 @@
 #include "platform/Dialogs.h"
 #include "publish/SystemSound.h"
 #include "ui/AlertForms.h"
-#include "shell/MainUnit1.h"
 #include "ui/Texts.h"
 
 #include <QCloseEvent>
-#include <QLineEdit>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -174,12 +172,7 @@ void TFTPSendForm::closeEvent(QCloseEvent* e) {
 }
 
 void TFTPSendForm::FormClose() {
-    if (TMainForm1* main = MainForm())
-        main->EnableButtons4();
-}
-
-TMainForm1* TFTPSendForm::MainForm() const {
-    return qobject_cast<TMainForm1*>(parentWidget());
+    emit WindowClosed();
 }
 
 void TFTPSendForm::SendAllFiles() {
@@ -201,24 +194,24 @@ void TFTPSendForm::CancelBtnClick() {
 // --- what the session shows ---------------------------------------------------
 
 QString TFTPSendForm::GetFtpHost() {
-    return MainForm() ? MainForm()->GetFtpHost() : QString();
+    return Settings.Account.Host;
 }
 QString TFTPSendForm::GetFtpUser() {
-    return MainForm() ? MainForm()->GetFtpUser() : QString();
+    return Settings.Account.User;
 }
 QString TFTPSendForm::GetFtpPass() {
-    return MainForm() ? MainForm()->GetFtpPass() : QString();
+    return Settings.Account.Pass;
 }
 QString TFTPSendForm::GetFtpFolder() {
-    return MainForm() ? MainForm()->GetFtpFolder() : QString();
+    return Settings.Account.Folder;
 }
 
 bool TFTPSendForm::UsePassiveMode() {
-    return MainForm() && MainForm()->State.FtpPassive;
+    return Settings.Passive;
 }
 
 bool TFTPSendForm::UseSftp() {
-    return MainForm() && MainForm()->State.OwnServerMode && MainForm()->State.FtpSftp;
+    return Settings.Sftp;
 }
 
 bool TFTPSendForm::TrustHostKey(const QString& server, const QString& type,
@@ -229,15 +222,12 @@ bool TFTPSendForm::TrustHostKey(const QString& server, const QString& type,
 }
 
 bool TFTPSendForm::UseTls() {
-    // The box belongs to the own server's account; the hosting service's
-    // server is not the user's to configure.
-    return MainForm() && MainForm()->State.OwnServerMode && MainForm()->State.FtpTls &&
-           !MainForm()->State.FtpSftp;
+    return Settings.Tls;
 }
 
 void TFTPSendForm::PlaceWindow() {
-    if (MainForm())
-        CentreOn(this, MainForm());
+    if (parentWidget())
+        CentreOn(this, parentWidget());
 }
 
 void TFTPSendForm::ResetDisplay() {
@@ -252,8 +242,7 @@ void TFTPSendForm::ResetDisplay() {
 }
 
 void TFTPSendForm::SessionStarting() {
-    if (TMainForm1* main = MainForm())
-        main->DisableButtons4();
+    emit SessionShown();
     show();
     raise();
 }
@@ -295,10 +284,15 @@ void TFTPSendForm::ShowCompleted() {
     MessageLabel->show();
     ErrorLabel->show();
     SystemSound::Play(QStringLiteral("SYSTEMEXCLAMATION"));
-    TMainForm1* main = MainForm();
-    if (main && main->Peers.MessageForm)
-        ShowAlert(main->Peers.MessageForm, main->State.AlertUploadComplete,
-                  Messages.UploadedClickNextDlg, this, main);
+    if (!CompletionForm)
+        return;
+    // above this window, centred on the wizard
+    bool show = Settings.AlertUploadComplete;
+    ShowAlert(CompletionForm, show, Messages.UploadedClickNextDlg, this, parentWidget());
+    if (show != Settings.AlertUploadComplete) {
+        Settings.AlertUploadComplete = show;
+        emit CompletionAlertSwitched(show);
+    }
 }
 
 void TFTPSendForm::CloseWindow() {

@@ -4,7 +4,9 @@
 // session, so its wording is loaded once, at creation.
 
 #include "publish/FtpSession.h"
+#include "publish/UploadRequest.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -15,7 +17,18 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
-class TMainForm1;
+class TMessageForm;
+
+// What one upload takes from the wizard, given when the upload starts.
+struct TUploadSettings {
+    TUploadAccount Account; // as the upload page shows it
+    bool Passive = false;
+    bool Tls = false;
+    bool Sftp = false;
+    // the completion alert's "don't show this again"; a change comes back
+    // through CompletionAlertSwitched
+    bool AlertUploadComplete = true;
+};
 
 class TFTPSendForm : public QWidget, private TFtpSessionView {
     Q_OBJECT
@@ -24,8 +37,13 @@ class TFTPSendForm : public QWidget, private TFtpSessionView {
     static constexpr int LogShownHeight = 500;
     static constexpr int FormWidth = 480;
 
-    // The main window it reports to is its parent.
+    // The window it is centred on is its parent.
     explicit TFTPSendForm(QWidget* parent = nullptr);
+
+    // the account and modes of the next session; set before SendAllFiles
+    TUploadSettings Settings;
+    // where the completion alert shows; none, no alert
+    QPointer<TMessageForm> CompletionForm;
 
     void LoadTexts();
     void FormKeyDown(QKeyEvent* e);
@@ -56,12 +74,20 @@ class TFTPSendForm : public QWidget, private TFtpSessionView {
     QFrame* BackPanel = nullptr;
     QPlainTextEdit* LogMemo = nullptr;
 
+  signals:
+    // The window came into sight for a session, and went out of it: the
+    // wizard's upload page keeps its buttons off in between.
+    void SessionShown();
+    void WindowClosed();
+    // The user ticked "don't show this again" on the completion alert (or
+    // the reverse).
+    void CompletionAlertSwitched(bool show);
+
   protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
   private:
-    TMainForm1* MainForm() const;
     // what the session shows here
     QString GetFtpHost() override;
     QString GetFtpUser() override;

@@ -3,9 +3,12 @@
 
 #include "shell/MainUnit1.h"
 
+#include "audio/MP3Player.h"
 #include "options/OptionsUnit.h"
 #include "ui/AlertForms.h"
 
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -54,4 +57,46 @@ void TMainForm1::FTPOptionsBtnClick() {
     Peers.OptionsForm->FTPBtn->setChecked(true);
     Peers.OptionsForm->FTPBtnClick();
     ShowOptionsDialog();
+}
+
+// --- what the dialog gives back ------------------------------------------
+
+TOptionsValues TMainForm1::OptionsValues() const {
+    return {State, State, State};
+}
+
+void TMainForm1::ApplyOptions(const TOptionsValues& v) {
+    static_cast<TUploadAccounts&>(State) = v.Accounts;
+    if (v.Folders.Mp3Folder != State.Mp3Folder) {
+        // the dialog is still open: the alert shows over it
+        if (Peers.MessageCloseForm)
+            ShowAlert(Peers.MessageCloseForm, State.AlertMp3FolderChanged,
+                      Peers.OptionsForm ? Peers.OptionsForm->Messages.ChangePathDlg : QString(),
+                      this);
+        State.Mp3Folder = v.Folders.Mp3Folder;
+        ImportFiles();
+        // a new recording now goes into the new folder
+        FnameEditChange();
+        // A file of the old folder must not stay ready to play.
+        if (State.SourceMode == QLatin1String("play")) {
+            if (Player)
+                Player->Close();
+            State.Paused = false;
+            ShowPlayerBtns(QStringLiteral("none"));
+        }
+        State.Generated = false;
+        GenerateProgress->setValue(0);
+    }
+    if (v.Folders.GenFolder != State.GenFolder) {
+        State.GenFolder = v.Folders.GenFolder;
+        State.Generated = false;
+        GenerateProgress->setValue(0);
+    }
+    // Through the upload page's boxes, so that their change handlers run.
+    FTPEdit->setText(v.Accounts.FtpHost);
+    UserEdit->setText(v.Accounts.FtpUser);
+    PassEdit->setText(v.Accounts.FtpPass);
+    FolderEdit->setText(v.Accounts.FtpFolder);
+    URLEdit->setText(v.Accounts.FtpUrl);
+    static_cast<TRecordingFormat&>(State) = v.Format;
 }

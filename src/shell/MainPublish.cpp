@@ -18,6 +18,18 @@ TUploadAccount Account(const TMainForm1& m) {
     return FtpAccountFor(m.State.OwnServerMode, {m.FTPEdit->text(), m.UserEdit->text(),
                                                  m.PassEdit->text(), m.FolderEdit->text()});
 }
+
+// The modes belong to the own server's account; the hosting service's
+// server is not the user's to configure.
+TUploadSettings UploadSettings(const WizardState& s, const TUploadAccount& account) {
+    TUploadSettings u;
+    u.Account = account;
+    u.Passive = s.FtpPassive;
+    u.Sftp = s.OwnServerMode && s.FtpSftp;
+    u.Tls = s.OwnServerMode && s.FtpTls && !s.FtpSftp;
+    u.AlertUploadComplete = s.AlertUploadComplete;
+    return u;
+}
 } // namespace
 
 QString TMainForm1::GetFtpHost() const {
@@ -69,6 +81,7 @@ void TMainForm1::UploadBtnClick() {
     TFTPSendForm* form = Peers.FTPSendForm;
     if (!form)
         return;
+    form->Settings = UploadSettings(State, Account(*this));
     form->UploadFiles.clear();
     form->UploadFiles << files;
     form->Label1->setText(LabelText(Msg("MainFormUploadingFilesCpt")));

@@ -39,6 +39,7 @@ class TSampleBrowser;
 class TFTPSendForm;
 class TOptionsForm;
 class TLinkOptionsForm;
+struct TOptionsValues;
 class THintWindow;
 class TLevelChart;
 class TLevelMeter;
@@ -159,10 +160,12 @@ class TMainForm1 : public QWidget {
     void LMDButton1Click();
     bool ChooseCopyFolder(const QString& title, QString& folder);
 
-    // the options dialog's callers
+    // the options dialog's callers, and the values it starts from and gives back
     void RecOptionsBtnClick();
     void FileSettingsBtnClick();
     void FTPOptionsBtnClick();
+    TOptionsValues OptionsValues() const;
+    void ApplyOptions(const TOptionsValues& values);
 
     // recording and playback
     void ShowPlayerBtns(const QString& appearance);

@@ -201,9 +201,10 @@ void TMainForm1::LinkOptionsBtnClick() {
     if (!dialog)
         return;
     const TPlayerOptions before = OptionsOf(State);
-    dialog->Main = &State;
+    dialog->SetValues(State);
     CentreOn(dialog, this);
-    ShowAlertModal(dialog);
+    if (ShowAlertModal(dialog) == mrOk)
+        static_cast<TLinkOptions&>(State) = dialog->Values();
     const TPlayerOptions after = OptionsOf(State);
     // accepted changes show in the sample at once, like the option boxes
     if (after.Reseller != before.Reseller || after.RemoveLink != before.RemoveLink ||

@@ -9,6 +9,7 @@ target_sources(murmelo_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MainRecording.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainUnit1.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWeb.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PeerWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampleBrowser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SplashUnit.cpp
 )

@@ -2,7 +2,6 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
-#include "core/WizardState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -185,36 +184,32 @@ void TLinkOptionsForm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+void TLinkOptionsForm::SetValues(const TLinkOptions& values) {
+    Given = values;
+}
+
 void TLinkOptionsForm::FormShow() {
-    if (!Main)
-        return;
-    // each opening starts from the main window's current values
-    WorkAffiliate = Main->Affiliate;
-    WorkReseller = Main->Reseller;
-    WorkRemoveLink = Main->RemoveLink;
-    AffiliateEdit->setText(WorkAffiliate);
-    ResellerCheck->setChecked(WorkReseller);
-    LinkCheck->setChecked(WorkRemoveLink);
+    // each opening starts from the values given, whatever the last one left
+    const TLinkOptions given = Given;
+    AffiliateEdit->setText(given.Affiliate);
+    ResellerCheck->setChecked(given.Reseller);
+    LinkCheck->setChecked(given.RemoveLink);
+    Work = given;
 }
 
 void TLinkOptionsForm::AffiliateEditChange() {
-    WorkAffiliate = AffiliateEdit->text();
+    Work.Affiliate = AffiliateEdit->text();
 }
 
 void TLinkOptionsForm::ResellerCheckChange() {
-    WorkReseller = ResellerCheck->isChecked();
+    Work.Reseller = ResellerCheck->isChecked();
 }
 
 void TLinkOptionsForm::LinkCheckChange() {
-    WorkRemoveLink = LinkCheck->isChecked();
+    Work.RemoveLink = LinkCheck->isChecked();
 }
 
 void TLinkOptionsForm::OKBtnClick() {
-    if (Main) {
-        Main->Affiliate = WorkAffiliate;
-        Main->Reseller = WorkReseller;
-        Main->RemoveLink = WorkRemoveLink;
-    }
     done(mrOk);
 }
 

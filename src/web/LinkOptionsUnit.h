@@ -3,6 +3,8 @@
 // with a reseller's affiliate identifier. Its wording is fixed; it reads
 // nothing from the catalogue.
 
+#include "core/WizardState.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -12,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPixmap;
 class QPushButton;
-struct WizardState;
 
 class TLinkOptionsForm : public QDialog {
     Q_OBJECT
@@ -22,12 +23,14 @@ class TLinkOptionsForm : public QDialog {
     // Takes the main window's logo picture; called once, after creation.
     void FormCreate(const QPixmap& mainLogo);
 
-    // The main window's values the dialog edits; set before each opening.
-    WizardState* Main = nullptr;
-    // Working copies: the main window's values change only on OK.
-    QString WorkAffiliate;
-    bool WorkReseller = false;
-    bool WorkRemoveLink = false;
+    // The values each opening starts from; the owner sets them before
+    // showing the dialog.
+    void SetValues(const TLinkOptions& values);
+    // The edited values; the owner takes them when the dialog closed with OK.
+    const TLinkOptions& Values() const { return Work; }
+
+    TLinkOptions Given;
+    TLinkOptions Work;
 
     Q_INVOKABLE void FormShow();
     void AffiliateEditChange();

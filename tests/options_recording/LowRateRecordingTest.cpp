@@ -8,6 +8,7 @@
 #include "options/OptionsUnit.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,8 +33,7 @@ class LowRateRecordingTest : public WindowTest {
 TEST_F(LowRateRecordingTest, SixteenKbitPerSecondRecordsAt11025Hz) {
     MURMELO_REQUIRE_PULSE();
     Main = new TMainForm1;
-    Main->Peers.OptionsForm = new TOptionsForm(Main);
-    Main->Peers.MessageForm = new TMessageForm(Main);
+    MakePeerWindows(*Main);
     Main->show();
     ASSERT_EQ(Main->State.SampleRate, 22050);
 

@@ -398,3 +398,48 @@ TEST_F(DialogTest, ANewMP3FolderLeavesNoOldFileReadyToPlay) {
     EXPECT_TRUE(Responder.Messages.empty());
 }
 } // namespace
+
+namespace {
+// The dialog on its own gives back the groups it was given with only its
+// edits: the values it has no control for come back as they went in, and
+// Cancel gives back nothing.
+TEST_F(DialogTest, OnItsOwnOkGivesBackTheGivenGroupsWithTheEdits) {
+    TOptionsValues given;
+    given.Folders = {Mp3Dir(), GenDir(), "swf/", "import/", "copy/"};
+    given.Format.SampleRate = 44100;
+    given.Format.BitRate = 64;
+    given.Format.Channels = 2;
+    given.Format.Polish = true;
+    given.Format.DefBitRate = 24;
+    given.Accounts.OwnServerMode = false;
+    given.Accounts.HostedUser = "hosted";
+    given.Accounts.FtpHost = "ftp.given";
+    given.Accounts.FtpSftp = true;
+    TOptionsForm dlg;
+    dlg.SetValues(given);
+    std::vector<TOptionsValues> sent;
+    QObject::connect(&dlg, &TOptionsForm::ValuesAccepted,
+                     [&](const TOptionsValues& v) { sent.push_back(v); });
+
+    dlg.FormShow();
+    dlg.FTPEdit->setText("ftp.cancelled");
+    dlg.chan1Radio->click();
+    dlg.CancelBtn[2]->click();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(dlg.result(), mrCancel);
+
+    dlg.FormShow();
+    EXPECT_EQ(dlg.FTPEdit->text(), "ftp.given") << "each showing starts from the given values";
+    EXPECT_TRUE(dlg.Chan2Radio->isChecked());
+    dlg.FTPEdit->setText("ftp.edited");
+    dlg.chan1Radio->click();
+    dlg.OKBtn[2]->click();
+    TOptionsValues expected = given;
+    expected.Accounts.FtpHost = "ftp.edited";
+    expected.Format.Channels = 1;
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0] == expected);
+    EXPECT_TRUE(dlg.Values() == expected);
+    EXPECT_EQ(dlg.result(), mrOk);
+}
+} // namespace

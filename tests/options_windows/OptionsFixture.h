@@ -7,6 +7,7 @@
 #include "options/OptionsUnit.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,10 +23,8 @@ class OptionsTest : public WindowTest {
     // The wizard shown with its settings loaded; the dialog is not open yet.
     void Open() {
         Main = new TMainForm1;
-        Opt = new TOptionsForm(Main);
-        Main->Peers.OptionsForm = Opt;
-        Main->Peers.MessageCloseForm = new TMessageCloseForm(Main);
-        Main->Peers.MessageOKCancelForm = new TMessageOKCancelForm(Main);
+        MakePeerWindows(*Main);
+        Opt = Main->Peers.OptionsForm;
         Main->move(100, 50);
         Main->show();
     }

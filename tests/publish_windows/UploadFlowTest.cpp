@@ -9,9 +9,11 @@
 #include "publish/SystemSound.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 #include "core/SettingsStore.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -46,9 +48,8 @@ class UploadFlowTest : public WindowTest {
         if (!QFile::exists(Mp3Dir() + "my message.mp3"))
             Touch(Mp3Dir() + "my message.mp3", "not played");
         Main = new TMainForm1;
-        Main->Peers.FTPSendForm = Form = new TFTPSendForm(Main);
-        Main->Peers.MessageForm = new TMessageForm(Main);
-        Main->Peers.AlertUploadForm = new TAlertUploadForm(Main);
+        MakePeerWindows(*Main);
+        Form = Main->Peers.FTPSendForm;
         Main->move(100, 50);
         Main->show();
         Main->FilesList->setCurrentItem(
@@ -449,6 +450,45 @@ TEST_F(UploadFlowTest, CloseBoxHidesTheWindowWhileTheSessionGoesOn) {
     Main->UploadBtn->click();
     EXPECT_EQ(Form->CancelBtn->text(), "Cancel");
     ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+}
+
+// With no main window behind it, the session runs on the account and modes
+// the window was given, and the window reports through its signals: shown,
+// closed, and the completion alert switched off by its ticked box.
+TEST_F(UploadFlowTest, AWindowOnItsOwnUsesTheAccountAndModesItWasGiven) {
+    Touch(GenDir() + "alone.mp3", "alone");
+    TScriptedFtpServer server;
+    TFTPSendForm form;
+    TMessageForm alert;
+    form.CompletionForm = &alert;
+    form.Session.Client.QuitTimeoutMs = 300;
+    form.Settings.Account = {QString("127.0.0.1:%1").arg(server.Port()), "given", "pw", "box"};
+    form.Settings.Passive = true;
+    int shown = 0, closed = 0;
+    std::vector<bool> switched;
+    QObject::connect(&form, &TFTPSendForm::SessionShown, [&] { ++shown; });
+    QObject::connect(&form, &TFTPSendForm::WindowClosed, [&] { ++closed; });
+    QObject::connect(&form, &TFTPSendForm::CompletionAlertSwitched,
+                     [&](bool show) { switched.push_back(show); });
+    Responder.AlertActions.push_back([](QDialog* d) {
+        static_cast<TMessageForm*>(d)->NotShowCheckBox->setChecked(true);
+        return int(mrOk);
+    });
+    form.UploadFiles << GenDir() + "alone.mp3";
+    form.SendAllFiles();
+    ASSERT_TRUE(WaitFor([&] { return !form.Session.Running(); }, 20000));
+
+    EXPECT_TRUE(Responder.Messages.empty());
+    EXPECT_TRUE(server.Commands.contains("USER given"));
+    EXPECT_TRUE(server.Commands.contains("CWD box"));
+    EXPECT_TRUE(server.Commands.contains("EPSV")) << "passive, as given";
+    EXPECT_EQ(server.Stored.value("alone.mp3"), "alone");
+    EXPECT_TRUE(form.UploadOk);
+    EXPECT_EQ(shown, 1);
+    EXPECT_GE(closed, 1);
+    ASSERT_EQ(Responder.Alerts.size(), 1u);
+    EXPECT_EQ(switched, std::vector<bool>{false});
+    EXPECT_FALSE(form.Settings.AlertUploadComplete);
 }
 
 TEST_F(UploadFlowTest, HostedModeEditsFollowTheirOwnRules) {

@@ -9,6 +9,7 @@
 #include "publish/FTPSendUnit.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -59,8 +60,7 @@ class Step1Test : public WindowTest {
     }
     void Open() {
         Main = new TMainForm1;
-        Main->Peers.FTPSendForm = new TFTPSendForm(Main);
-        Main->Peers.MessageForm = new TMessageForm(Main);
+        MakePeerWindows(*Main);
         Main->show();
     }
     void CopyTone(const QString& to) {

@@ -10,6 +10,7 @@
 #include "audio/MP3export.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,7 +43,7 @@ class PolishRecordingTest : public WindowTest {
     }
     void Open() {
         Main = new TMainForm1;
-        Main->Peers.MessageForm = new TMessageForm(Main);
+        MakePeerWindows(*Main);
         Main->show();
         Main->NextBtn0Click();
     }

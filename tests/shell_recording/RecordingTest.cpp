@@ -12,6 +12,7 @@
 #include "audio/MP3Player.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,7 +56,7 @@ class RecordingTest : public WindowTest {
     }
     void Open() {
         Main = new TMainForm1;
-        Main->Peers.MessageForm = new TMessageForm(Main);
+        MakePeerWindows(*Main);
         Main->show();
     }
     bool Active(QLabel* twin) const { return !twin->isVisibleTo(twin->parentWidget()); }

@@ -9,6 +9,7 @@
 #include "publish/FTPSendUnit.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 #include "core/TextCatalogue.h"
 
 #include <QAbstractButton>
@@ -71,7 +72,7 @@ QByteArray Catalogue(const std::set<QString>& sections) {
 TEST_F(MainCatalogueTest, EveryStringsKeyReachesTheMainWindowFromItsOwnSection) {
     WriteCatalogue(Catalogue({"Strings"}));
     auto* main = new TMainForm1;
-    main->Peers.FTPSendForm = new TFTPSendForm(main);
+    MakePeerWindows(*main);
     main->show();
     QStringList texts = ShownTexts(main);
     for (const TCatalogueEntry& e : CatalogueDefaults())

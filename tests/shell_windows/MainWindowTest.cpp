@@ -10,6 +10,7 @@
 #include "ui/AlertForms.h"
 #include "shell/Application.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 #include "core/SettingsStore.h"
 #include "shell/SplashUnit.h"
 #include "ui/Widgets.h"
@@ -42,9 +43,8 @@ class MainWindowTest : public WindowTest {
     // The main window with its reminder dialog, shown (settings loaded).
     TMainForm1* Open() {
         Main = new TMainForm1;
-        Reminder = new TAlertUploadForm(Main);
-        Main->Peers.AlertUploadForm = Reminder;
-        Main->Peers.FTPSendForm = new TFTPSendForm(Main);
+        MakePeerWindows(*Main);
+        Reminder = Main->Peers.AlertUploadForm;
         Main->move(100, 50);
         Main->show();
         return Main;

@@ -8,6 +8,7 @@
 #include "publish/FTPSendUnit.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,8 +101,7 @@ TEST_F(BigFileTest, ALongTalkImportsPublishesAndCopiesWhileTheWindowAnswers) {
     Touch(ProgramDir() + "SWF/Blue.htm", "<html><body><object data=\"Blue.swf\"></object></body>"
                                          "</html>\r\n");
     Main = new TMainForm1;
-    Main->Peers.MessageForm = new TMessageForm(Main);
-    Main->Peers.FTPSendForm = new TFTPSendForm(Main);
+    MakePeerWindows(*Main);
     Main->show();
 
     auto source = std::make_unique<QTemporaryDir>();

@@ -7,6 +7,7 @@
 #include "publish/FTPSendUnit.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
+#include "shell/PeerWindows.h"
 #include "shell/SampleBrowser.h"
 #include "core/SettingsStore.h"
 #include "ui/Widgets.h"
@@ -43,10 +44,7 @@ class WebWindowTest : public WindowTest {
     }
     TMainForm1* Open() {
         Main = new TMainForm1;
-        Main->Peers.MessageForm = new TMessageForm(Main);
-        Main->Peers.LinkOptionsForm = new TLinkOptionsForm(Main);
-        Main->Peers.AlertUploadForm = new TAlertUploadForm(Main);
-        Main->Peers.FTPSendForm = new TFTPSendForm(Main);
+        MakePeerWindows(*Main);
         QObject::connect(Main->WB2, &TSampleBrowser::Navigating, Main->WB2,
                          [this] { ++Navigations; });
         Main->move(100, 50);

@@ -1,0 +1,37 @@
+#include "shell/PeerWindows.h"
+
+#include "options/OptionsUnit.h"
+#include "publish/FTPSendUnit.h"
+#include "shell/About.h"
+#include "shell/MainUnit1.h"
+#include "ui/AlertForms.h"
+#include "web/LinkOptionsUnit.h"
+
+#include <QLabel>
+
+void MakePeerWindows(TMainForm1& main) {
+    // The dialogs are children of the main window and go with it.
+    auto& peers = main.Peers;
+    peers.FTPSendForm = new TFTPSendForm(&main);
+    peers.OptionsForm = new TOptionsForm(&main);
+    peers.LinkOptionsForm = new TLinkOptionsForm(&main);
+    peers.LinkOptionsForm->FormCreate(main.Logo[0]->pixmap());
+    peers.MessageForm = new TMessageForm(&main);
+    peers.AlertUploadForm = new TAlertUploadForm(&main);
+    peers.MessageOKCancelForm = new TMessageOKCancelForm(&main);
+    peers.AboutFrm = new TAboutFrm(&main);
+    peers.MessageCloseForm = new TMessageCloseForm(&main);
+
+    TOptionsForm* options = peers.OptionsForm;
+    options->ValuesSource = [&main] { return main.OptionsValues(); };
+    QObject::connect(options, &TOptionsForm::ValuesAccepted, &main, &TMainForm1::ApplyOptions);
+    QObject::connect(options, &TOptionsForm::AlertsReset, &main,
+                     [&main] { ResetAlerts(main.State); });
+
+    TFTPSendForm* upload = peers.FTPSendForm;
+    upload->CompletionForm = peers.MessageForm.data();
+    QObject::connect(upload, &TFTPSendForm::SessionShown, &main, &TMainForm1::DisableButtons4);
+    QObject::connect(upload, &TFTPSendForm::WindowClosed, &main, &TMainForm1::EnableButtons4);
+    QObject::connect(upload, &TFTPSendForm::CompletionAlertSwitched, &main,
+                     [&main](bool show) { main.State.AlertUploadComplete = show; });
+}

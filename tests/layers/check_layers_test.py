@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The layer checker on small source trees: what it must refuse, and what it
+must let through."""
+
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+CHECKER = None
+
+
+def run(files):
+    """Writes `files` ({path: text}) under a fresh src/ and runs the checker."""
+    with tempfile.TemporaryDirectory() as tmp:
+        src = Path(tmp) / "src"
+        for folder in ("platform", "core", "audio", "web", "publish", "options", "ui", "shell"):
+            (src / folder).mkdir(parents=True)
+        for rel, text in files.items():
+            path = src / rel
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(text)
+        done = subprocess.run([sys.executable, CHECKER, str(src)], capture_output=True, text=True)
+        return done.returncode, done.stdout
+
+
+class CheckLayers(unittest.TestCase):
+    def test_refused(self):
+        cases = [
+            ("dialog reaching into the main window",
+             {"options/OptionsUnit.cpp": '#include "shell/MainUnit1.h"\n'},
+             ["options/OptionsUnit.cpp:1", "options may not include shell"]),
+            ("core using a window piece",
+             {"core/State.h": '#include <QString>\n  #  include "ui/Texts.h"\n'},
+             ["core/State.h:2", "core may not include ui"]),
+            ("GUI-free rule of a dialog area using a window piece",
+             {"web/core.cmake": "target_sources(x PRIVATE Rules.h Rules.cpp)\n",
+              "web/Rules.cpp": '#include "ui/Texts.h"\n'},
+             ["web/Rules.cpp:1", "web may not include ui"]),
+            ("audio is no dialog area",
+             {"audio/Meter.cpp": '#include "ui/Widgets.h"\n'},
+             ["audio may not include ui"]),
+            ("areas that each may include the other, in a circle",
+             {"audio/A.cpp": '#include "web/B.h"\n',
+              "web/B.cpp": '#include "publish/C.h"\n',
+              "publish/C.cpp": '#include "audio/A.h"\n'},
+             ["folder cycle: audio -> web -> publish -> audio"]),
+            ("a folder the layers do not know",
+             {"extra/X.cpp": '#include "core/WizardState.h"\n'},
+             ["extra/: folder has no place in the layers"]),
+        ]
+        for name, files, expected in cases:
+            with self.subTest(name):
+                rc, out = run(files)
+                self.assertEqual(rc, 1, out)
+                for text in expected:
+                    self.assertIn(text, out)
+
+    def test_allowed(self):
+        rc, out = run({
+            "shell/Main.cpp": '#include "options/OptionsUnit.h"\n#include "ui/Texts.h"\n',
+            "options/core.cmake": "target_sources(x PRIVATE OptionsRules.cpp)\n",
+            "options/OptionsRules.cpp": '#include "core/WizardState.h"\n#include "options/X.h"\n',
+            "options/OptionsUnit.cpp": '#include "ui/AlertForms.h"\n#include "audio/MP3Player.h"\n',
+            "ui/Texts.cpp": '#include "core/TextCatalogue.h"\n#include "platform/Art.h"\n',
+            "core/SettingsIO.cpp": '#include "platform/ProgramFolder.h"\n',
+            # a name that is no folder of src/ is a system or local header
+            "core/Other.cpp": '#include "QtCore/QString"\n',
+        })
+        self.assertEqual(rc, 0, out)
+
+
+if __name__ == "__main__":
+    CHECKER = sys.argv.pop(1)
+    unittest.main()
