@@ -101,6 +101,14 @@ QString TMainForm1::SelectedRecording() const {
     return item && item->isSelected() ? item->text() : QString();
 }
 
+void TMainForm1::PlaybackCutShort() {
+    // a playback ended by another choice gives the controls back as Stop does
+    if (State.Playing) {
+        SetRadiosEnabled(true);
+        EnableButtons();
+    }
+}
+
 void TMainForm1::FnameEditChange() {
     State.RecFileName = Mp3FileOf(State.Mp3Folder, FnameEdit->text());
 }
@@ -113,6 +121,7 @@ void TMainForm1::RecRadioClick() {
             PlayerDo([this] { Player->Stop(); });
         Player->Close();
     }
+    PlaybackCutShort();
     FilesList->hide();
     FnameLabel->show();
     FnameEdit->show();
@@ -156,11 +165,7 @@ void TMainForm1::FilesListClick() {
         return;
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
-    // a playback that was running ends here, as at its end
-    if (State.Playing) {
-        SetRadiosEnabled(true);
-        EnableButtons();
-    }
+    PlaybackCutShort();
     State.PlayFileName = Session.Library.FileOf(item->text());
     Session.Transport.FileOpened();
     ShowTransport();
@@ -198,10 +203,7 @@ void TMainForm1::DeleteMP3() {
         return;
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
-    if (State.Playing) {
-        SetRadiosEnabled(true);
-        EnableButtons();
-    }
+    PlaybackCutShort();
     Session.Transport.FileClosed();
     ShowTransport();
     if (Player)

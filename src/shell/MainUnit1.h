@@ -319,6 +319,8 @@ class TMainForm1 : public QWidget {
     bool PlayerDo(const std::function<void()>& op);
     bool PlayerPlaying() const;
     void SetRadiosEnabled(bool enabled);
+    // the controls Play took, given back when another choice ends the playback
+    void PlaybackCutShort();
     // draws the transport's look on the four buttons
     void ShowTransport();
     // the list entry chosen on Step 1, empty when none is
