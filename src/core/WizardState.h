@@ -52,6 +52,18 @@ struct TPlayerChoice {
     bool StopBtn = true;
     bool PauseBtn = true;
     bool AutoStart = false;
+    // A player keeps a Play button or starts by itself: turning one of the
+    // two off turns the other on.
+    void SetPlayBtn(bool on) {
+        PlayBtn = on;
+        if (!on)
+            AutoStart = true;
+    }
+    void SetAutoStart(bool on) {
+        AutoStart = on;
+        if (!on)
+            PlayBtn = true;
+    }
     bool operator==(const TPlayerChoice&) const = default;
 };
 

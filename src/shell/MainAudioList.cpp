@@ -93,11 +93,20 @@ void TMainForm1::WireAudioList() {
 }
 
 QString TMainForm1::ProposeRecordingName() const {
-    const QString base = QStringLiteral("My New File Name");
-    QString name = base;
-    for (int n = 1; QFileInfo::exists(Mp3FileOf(State.Mp3Folder, name)); ++n)
-        name = base + ' ' + QString::number(n);
-    return name;
+    return Session.Library.ProposeName();
+}
+
+QString TMainForm1::SelectedRecording() const {
+    const QListWidgetItem* item = FilesList->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void TMainForm1::PlaybackCutShort() {
+    // a playback ended by another choice gives the controls back as Stop does
+    if (State.Playing) {
+        SetRadiosEnabled(true);
+        EnableButtons();
+    }
 }
 
 void TMainForm1::FnameEditChange() {
@@ -105,7 +114,6 @@ void TMainForm1::FnameEditChange() {
 }
 
 void TMainForm1::RecRadioClick() {
-    State.Paused = false;
     FnameEdit->setText(ProposeRecordingName());
     State.RecFileName = Mp3FileOf(State.Mp3Folder, FnameEdit->text());
     if (Player) {
@@ -113,26 +121,23 @@ void TMainForm1::RecRadioClick() {
             PlayerDo([this] { Player->Stop(); });
         Player->Close();
     }
+    PlaybackCutShort();
     FilesList->hide();
     FnameLabel->show();
     FnameEdit->show();
-    State.SourceMode = QStringLiteral("rec");
-    ShowPlayerBtns(QStringLiteral("rec"));
+    Session.Transport.ChooseRecording();
+    ShowTransport();
 }
 
 void TMainForm1::PlayRadioClick() {
-    State.Paused = false;
     FilesList->show();
     FnameLabel->hide();
     FnameEdit->hide();
-    State.SourceMode = QStringLiteral("play");
-    ShowPlayerBtns(QStringLiteral("play"));
-    QListWidgetItem* item = FilesList->currentItem();
-    if (!item || !item->isSelected()) {
-        ShowPlayerBtns(QStringLiteral("none"));
-    } else {
-        State.PlayFileName = Mp3FileOf(State.Mp3Folder, item->text());
-        ShowPlayerBtns(QStringLiteral("play"));
+    const QString recording = SelectedRecording();
+    Session.Transport.ChoosePlayback(!recording.isEmpty());
+    ShowTransport();
+    if (!recording.isEmpty()) {
+        State.PlayFileName = Session.Library.FileOf(recording);
         PlayerDo([this] {
             Player->FileName = State.PlayFileName;
             Player->Open();
@@ -144,15 +149,8 @@ void TMainForm1::PlayRadioClick() {
 void TMainForm1::ImportFiles() {
     FilesList->clear();
     State.TempWavName = State.Mp3Folder + "MRL_TMP.WAV";
-    QDir dir(State.Mp3Folder);
-    // any case of the extension, hidden and system entries included
-    const QFileInfoList entries =
-        dir.entryInfoList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& fi : entries) {
-        // "a.mp3" beside "a.MP3" is one entry: both would be the same recording
-        if (FilesList->findItems(fi.completeBaseName(), Qt::MatchExactly).isEmpty())
-            AddSortedEntry(FilesList, fi.completeBaseName());
-    }
+    for (const QString& entry : Session.Library.Entries())
+        AddSortedEntry(FilesList, entry);
     if (State.SelectAfterImport) {
         State.SelectAfterImport = false;
         const auto found = FilesList->findItems(State.ImportedName, Qt::MatchExactly);
@@ -167,9 +165,10 @@ void TMainForm1::FilesListClick() {
         return;
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
-    State.Paused = false;
-    State.PlayFileName = Mp3FileOf(State.Mp3Folder, item->text());
-    ShowPlayerBtns(QStringLiteral("play"));
+    PlaybackCutShort();
+    State.PlayFileName = Session.Library.FileOf(item->text());
+    Session.Transport.FileOpened();
+    ShowTransport();
     const bool opened = PlayerDo([this] {
         Player->FileName = State.PlayFileName;
         Player->Open();
@@ -177,9 +176,8 @@ void TMainForm1::FilesListClick() {
     if (!opened)
         return;
     // the published set and the upload belonged to the previous choice
-    State.Generated = false;
+    Session.PublishedOutdated();
     GenerateProgress->setValue(0);
-    SetUploadOk(false);
 }
 
 bool TMainForm1::FilesListKeyDown(int key) {
@@ -205,18 +203,17 @@ void TMainForm1::DeleteMP3() {
         return;
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
-    ShowPlayerBtns(QStringLiteral("none"));
+    PlaybackCutShort();
+    Session.Transport.FileClosed();
+    ShowTransport();
     if (Player)
         Player->Close();
-    const QString transcript = TPublishedFiles(item->text()).TranscriptIn(State.Mp3Folder);
-    if (QFile::remove(Mp3FileOf(State.Mp3Folder, item->text()))) {
-        // what the message said goes with it
-        QFile::remove(transcript);
+    // what the message said goes with it
+    if (Session.Library.Delete(item->text(),
+                               {TPublishedFiles(item->text()).TranscriptIn(State.Mp3Folder)}))
         delete FilesList->takeItem(FilesList->row(item));
-    }
-    State.Generated = false;
+    Session.PublishedOutdated();
     GenerateProgress->setValue(0);
-    SetUploadOk(false);
 }
 
 namespace {
@@ -265,101 +262,60 @@ bool TMainForm1::CheckMp3File(const QString& fileName) {
 }
 
 QString TMainForm1::NameRefusal(const QString& name) const {
-    switch (CheckRecordingName(name)) {
-    case TNameProblem::None:
-        return {};
-    case TNameProblem::Empty:
-        return Msg("MainNameEmptyDlg");
-    case TNameProblem::Separator:
-        return Msg("MainNameSeparatorDlg");
-    case TNameProblem::Control:
-        return Msg("MainNameControlDlg");
-    case TNameProblem::TooLong:
-        return Msg("MainNameTooLongDlg").arg(kMaxFileNameBytes);
-    }
-    return {};
+    const TGuardAnswer refusal = Session.Library.NameRefusal(name);
+    return refusal.IsAllowed() ? QString() : TextOf(refusal);
 }
 
 void TMainForm1::ImportBtnClick() {
-    bool ask = true, replaceAll = false;
     State.SelectAfterImport = false;
     OpenDialog.InitialDir = State.ImportPath;
     const QStringList chosen = OpenFilesDialog(this, OpenDialog);
     if (chosen.isEmpty())
         return;
-    State.ImportPath = QFileInfo(chosen.first()).absolutePath() + '/';
-    for (const QString& file : chosen) {
-        const QFileInfo fi(file);
-        const QString refusal = NameRefusal(fi.completeBaseName());
-        if (!refusal.isEmpty()) {
-            ShowMessage(Msg("MainImportNameDlg").arg(QDir::toNativeSeparators(file)) +
-                            QStringLiteral("\r") + refusal,
-                        int(TMsgDlgType::mtError), mbOK);
-            continue;
+    TAudioLibrary::TImportHooks hooks;
+    hooks.NameRefused = [this](const QString& file, const TGuardAnswer& why) {
+        ShowMessage(Msg("MainImportNameDlg").arg(QDir::toNativeSeparators(file)) +
+                        QStringLiteral("\r") + TextOf(why),
+                    int(TMsgDlgType::mtError), mbOK);
+    };
+    hooks.Acceptable = [this](const QString& file) { return CheckMp3File(file); };
+    hooks.AskReplace = [this] {
+        switch (ShowMessage(Msg("MainFormFileExistsReplaceDlg"), int(TMsgDlgType::mtWarning),
+                            mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll)) {
+        case mrYes:
+            return TReplacePolicy::Yes;
+        case mrNoToAll:
+            return TReplacePolicy::NoToAll;
+        case mrYesToAll:
+            return TReplacePolicy::YesToAll;
+        case mrCancel:
+            return TReplacePolicy::Cancel;
+        default:
+            return TReplacePolicy::No;
         }
-        if (!CheckMp3File(file))
-            continue;
-        // a file already listed under this name is the one replaced, whatever
-        // the letter case of its extension
-        const QString listed = Mp3FileOf(State.Mp3Folder, fi.completeBaseName());
-        const QString target =
-            QFileInfo::exists(listed) ? listed : State.Mp3Folder + fi.fileName();
-        bool copy = true;
-        if (QFileInfo::exists(target)) {
-            if (ask) {
-                switch (ShowMessage(Msg("MainFormFileExistsReplaceDlg"),
-                                    int(TMsgDlgType::mtWarning),
-                                    mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll)) {
-                case mrYes:
-                    break;
-                case mrNoToAll:
-                    ask = false;
-                    replaceAll = false;
-                    copy = false;
-                    break;
-                case mrYesToAll:
-                    ask = false;
-                    replaceAll = true;
-                    break;
-                case mrCancel:
-                    return; // earlier copies stay; the list shows them at the next refresh
-                default:
-                    copy = false;
-                    break;
-                }
-            } else {
-                copy = replaceAll;
-            }
-        }
-        if (!copy)
-            continue;
-        QString why;
-        // a file chosen from the MP3 folder itself is already in place
-        const QString canonical = QFileInfo(file).canonicalFilePath();
-        const bool inPlace =
-            !canonical.isEmpty() && canonical == QFileInfo(target).canonicalFilePath();
-        bool copied = true;
-        if (!inPlace) {
-            // a long talk takes seconds to copy: the window goes on meanwhile
-            RunOnWorker(
-                [&](const TWorkProgress& report) {
-                    copied = ReplaceCopy(file, target, &why, [&report](qint64 done, qint64 total) {
-                        report(total > 0 ? double(done) / double(total) : 1.0);
-                    });
-                    // measured now, so that choosing it in the list does not read it all again
-                    if (copied)
-                        TMP3Player::Measure(target);
-                },
-                [this](double f) { MP3Progress->setValue(int(100 * f)); });
-            MP3Progress->setValue(0);
-        }
-        if (!copied) {
-            // A copy that did not happen must not pass for an import.
-            ShowMessage(Msg("MainImportCopyFailedDlg").arg(QDir::toNativeSeparators(file), why),
-                        int(TMsgDlgType::mtError), mbOK);
-        }
-        State.SelectAfterImport = true;
-        State.ImportedName = fi.completeBaseName();
-    }
-    ImportFiles();
+    };
+    hooks.Copy = [this](const QString& file, const QString& target, QString* why) {
+        bool copied = false;
+        // a long talk takes seconds to copy: the window goes on meanwhile
+        RunOnWorker(
+            [&](const TWorkProgress& report) {
+                copied = ReplaceCopy(file, target, why, [&report](qint64 done, qint64 total) {
+                    report(total > 0 ? double(done) / double(total) : 1.0);
+                });
+                // measured now, so that choosing it in the list does not read it all again
+                if (copied)
+                    TMP3Player::Measure(target);
+            },
+            [this](double f) { MP3Progress->setValue(int(100 * f)); });
+        MP3Progress->setValue(0);
+        return copied;
+    };
+    // A copy that did not happen must not pass for an import.
+    hooks.CopyFailed = [this](const QString& file, const QString& why) {
+        ShowMessage(Msg("MainImportCopyFailedDlg").arg(QDir::toNativeSeparators(file), why),
+                    int(TMsgDlgType::mtError), mbOK);
+    };
+    // a cancel keeps the earlier copies; the list shows them at the next refresh
+    if (Session.Library.Import(chosen, hooks))
+        ImportFiles();
 }

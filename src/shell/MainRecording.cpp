@@ -44,19 +44,17 @@ void TMainForm1::CreateAudio() {
     Levels->ResetLevels();
     State.CaptureDevice = Recorder->CaptureDevice;
     connect(Timer1, &QTimer::timeout, this, &TMainForm1::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TMainForm1::Timer2Timer);
+    connect(Player.get(), &TMP3Player::PlaybackFinished, this, &TMainForm1::PlayerFinished);
     connect(imgRec, &TImageButton::clicked, this, &TMainForm1::imgRecClick);
     connect(imgStop, &TImageButton::clicked, this, &TMainForm1::imgStopClick);
     connect(imgPlay, &TImageButton::clicked, this, &TMainForm1::imgPlayClick);
     connect(imgPause, &TImageButton::clicked, this, &TMainForm1::imgPauseClick);
     Timer1->start();
-    Timer2->start();
 }
 
 void TMainForm1::ReleaseAudio() {
     StopDSPRecord();
     Timer1->stop();
-    Timer2->stop();
     Recorder.reset();
     Levels.reset();
 }
@@ -108,66 +106,48 @@ void TMainForm1::StopDSPRecord() {
 }
 
 void TMainForm1::imgRecClick() {
-    State.Playing = false;
     SetRadiosEnabled(false);
     MP3Progress->setValue(0);
-    if (State.CaptureDevice == -1) {
-        ShowMessage(Msg("MainFormNotWaveDlg"), int(TMsgDlgType::mtError), mbOK);
+    const TGuardAnswer answer = Session.Library.CanRecord(FnameEdit->text());
+    if (Refused(answer)) {
         SetRadiosEnabled(true);
         return;
     }
-    if (FnameEdit->text().trimmed().isEmpty()) {
-        ShowMessage(Msg("MainFormProvideFileNameDlg"), int(TMsgDlgType::mtError), mbOK);
-        SetRadiosEnabled(true);
-        return;
-    }
-    if (const QString refusal = NameRefusal(FnameEdit->text()); !refusal.isEmpty()) {
-        ShowMessage(refusal, int(TMsgDlgType::mtError), mbOK);
-        SetRadiosEnabled(true);
-        return;
-    }
-    // The name may have been typed before the file appeared (or in another
-    // letter case of its extension): look again now.
-    State.RecFileName = Mp3FileOf(State.Mp3Folder, FnameEdit->text());
-    if (QFileInfo::exists(State.RecFileName) &&
-        ShowMessage(Msg("MainFormFileExistsReplaceDlg"), int(TMsgDlgType::mtWarning),
-                    mbOK | mbCancel) != mrOk) {
+    State.RecFileName = Session.Library.FileOf(FnameEdit->text());
+    if (answer.Kind == TGuardAnswer::Confirm &&
+        ShowMessage(TextOf(answer), int(TMsgDlgType::mtWarning), mbOK | mbCancel) != mrOk) {
         SetRadiosEnabled(true);
         return;
     }
     // An earlier recording under this name stays until the new take has been
     // converted whole; only then does it replace it.
-    ShowPlayerBtns(QStringLiteral("recording"));
+    Session.Transport.Rec();
+    ShowTransport();
     DisableButtons();
     // the name stays what it is until the recording has been converted
     FnameEdit->setEnabled(false);
-    State.Paused = false;
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
     Player->Close(); // no MP3 file stays open while recording
-    State.SourceMode = QStringLiteral("rec");
-    ShowPlayerBtns(QStringLiteral("recording"));
     StartDSPRecord();
 }
 
 void TMainForm1::imgStopClick() {
-    State.Paused = false;
-    if (State.SourceMode == QLatin1String("play") || State.Playing) {
+    if (Session.Transport.Stop() == TTransport::TStopped::Playback) {
         SetRadiosEnabled(true);
         EnableButtons();
-        State.Playing = false;
         PlayerDo([this] {
             Player->Stop();
             Player->Rewind();
         });
-        ShowPlayerBtns(QStringLiteral("play"));
+        ShowTransport();
     } else {
         // The conversion lets the window work on; the names it uses are the
         // ones the recording was made under, whatever is typed meanwhile.
         const QString wavName = State.TempWavName;
         const QString mp3Name = State.RecFileName;
         StopDSPRecord();
-        ShowPlayerBtns(QStringLiteral("play"));
+        ShowTransport();
         if (!ConvertRecording(wavName, mp3Name))
             return;
     }
@@ -196,7 +176,8 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
         if (!QDir(State.Mp3Folder).exists())
             text += QStringLiteral("\r\n\r\n") + Msg("MainFormMp3DirNotExistsDlg");
         ShowMessage(text + kept, int(TMsgDlgType::mtError), mbOK);
-        ShowPlayerBtns(QStringLiteral("none"));
+        Session.Transport.NothingRecorded();
+        ShowTransport();
         return false;
     }
     // The take is converted beside its final name and replaces the earlier
@@ -237,9 +218,8 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
         FilesList->setCurrentItem(found.first());
     if (replacing) {
         // the published set and its upload were made from the earlier take
-        State.Generated = false;
+        Session.PublishedOutdated();
         GenerateProgress->setValue(0);
-        SetUploadOk(false);
     }
     PlayRadioClick();
     PlayRadio->setChecked(true);
@@ -259,35 +239,36 @@ void TMainForm1::RecordingLost(const QString& why) {
     // The recorder has ended the capture and completed the WAV file; say why,
     // then keep what was said as Stop would.
     ShowMessage(Msg("MainRecLostDlg").arg(why), int(TMsgDlgType::mtError), mbOK);
-    if (State.SourceMode == QLatin1String("rec") && !State.Playing)
+    if (Session.Transport.Lost())
         imgStopClick();
 }
 
 void TMainForm1::imgPlayClick() {
-    State.Paused = false;
     DisableButtons();
-    ShowPlayerBtns(QStringLiteral("playing"));
+    // playing before the player starts, so an end it reports at once is seen
+    Session.Transport.Play();
+    ShowTransport();
     PlayerDo([this] { Player->Play(); });
-    State.Playing = true;
 }
 
 void TMainForm1::imgPauseClick() {
-    if (!State.Playing)
+    switch (Session.Transport.Pause()) {
+    case TTransport::TPaused::Ignored:
         return;
-    if (State.Paused) {
-        State.Paused = false;
+    case TTransport::TPaused::Resumed:
         DisableButtons();
         PlayerDo([this] { Player->Play(); });
-        ShowPlayerBtns(QStringLiteral("playing"));
-    } else {
-        State.Paused = true;
+        break;
+    case TTransport::TPaused::Paused:
         PlayerDo([this] { Player->Stop(); }); // keeps the position
-        ShowPlayerBtns(QStringLiteral("pause"));
+        break;
     }
+    ShowTransport();
 }
 
-void TMainForm1::Timer2Timer() {
-    if (Player && Player->Mode() == TMPModes::mpStopped && !State.Paused && State.Playing)
+void TMainForm1::PlayerFinished() {
+    // the buttons go back to the stopped look, as Stop would leave them
+    if (Session.Transport.Finished())
         imgStopClick();
 }
 
@@ -301,30 +282,23 @@ void TMainForm1::Timer1Timer() {
 }
 
 void TMainForm1::ShowPlayerBtns(const QString& appearance) {
-    // Play, Pause, Stop, Rec: which are active in each appearance
-    struct Row {
-        const char* Name;
-        bool Active[4];
-    };
-    static const Row kTable[] = {
-        {"none", {false, false, false, false}},     {"rec", {false, false, false, true}},
-        {"recording", {false, false, true, false}}, {"play", {true, false, false, false}},
-        {"playing", {false, true, true, false}},    {"pause", {true, true, true, false}},
-        {"play-rec", {true, false, false, true}},
-    };
-    const Row* row = nullptr;
-    for (const Row& r : kTable)
-        if (appearance == QLatin1String(r.Name))
-            row = &r;
-    if (!row)
-        return;
+    // a name the windows do not know changes nothing
+    if (const auto look = LookNamed(appearance)) {
+        Session.Transport.Show(*look);
+        ShowTransport();
+    }
+}
+
+void TMainForm1::ShowTransport() {
+    const TTransportButtons b = ButtonsOf(Session.Transport.Look());
+    const bool active[4] = {b.Play, b.Pause, b.Stop, b.Rec};
     TImageButton* imgs[4] = {imgPlay, imgPause, imgStop, imgRec};
     QLabel* twins[4] = {imgPlayDisabled, imgPauseDisabled, imgStopDisabled, imgRecDisabled};
     TEffectLabel* caps[4] = {PlayLabel, PauseLabel, StopLabel, RecLabel};
     for (int i = 0; i < 4; ++i) {
-        twins[i]->setVisible(!row->Active[i]);
+        twins[i]->setVisible(!active[i]);
         // a covered button is out of the keyboard's reach as well
-        imgs[i]->setEnabled(row->Active[i]);
-        caps[i]->setStyle3D(row->Active[i] ? TEffectLabel::tdExtrude : TEffectLabel::tdSunken);
+        imgs[i]->setEnabled(active[i]);
+        caps[i]->setStyle3D(active[i] ? TEffectLabel::tdExtrude : TEffectLabel::tdSunken);
     }
 }

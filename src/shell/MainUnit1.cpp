@@ -42,13 +42,16 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
     setObjectName(QStringLiteral("MainForm1"));
     resize(610, 425);
     setMinimumSize(610, 425);
+    // the upload window's session keeps the outcome of its upload
+    Session.UploadOutcome = [this]() -> bool* {
+        return Peers.FTPSendForm ? &Peers.FTPSendForm->UploadOk : nullptr;
+    };
+    Session.Library.CheckName = CheckRecordingName;
     Store = std::make_unique<TSettingsStore>(TSettingsStore::DefaultFilePath());
     BuildPages();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(500);
     FlatHint1 = new THintWindow(this);
     qApp->installEventFilter(FlatHint1);
 
@@ -95,18 +98,31 @@ QString TMainForm1::Msg(const char* key) const {
     return Messages.value(QString::fromLatin1(key));
 }
 
+QString TMainForm1::TextOf(const TGuardAnswer& answer) const {
+    QString text = Messages.value(answer.Key);
+    for (const QString& arg : answer.Args)
+        text = text.arg(arg);
+    return text;
+}
+
+bool TMainForm1::Refused(const TGuardAnswer& answer) {
+    if (answer.Kind != TGuardAnswer::Refused)
+        return false;
+    ShowMessage(TextOf(answer), int(TMsgDlgType::mtError), mbOK);
+    return true;
+}
+
 int TMainForm1::ShowMessage(const QString& text, int kind, unsigned buttons) {
     const QPoint p = StandardMessagePos(this, kMainMessageOffset);
     return MessageDlgPos(text, static_cast<TMsgDlgType>(kind), buttons, p.x(), p.y(), this);
 }
 
 bool TMainForm1::UploadOk() const {
-    return Peers.FTPSendForm && Peers.FTPSendForm->UploadOk;
+    return Session.UploadOk();
 }
 
 void TMainForm1::SetUploadOk(bool ok) {
-    if (Peers.FTPSendForm)
-        Peers.FTPSendForm->UploadOk = ok;
+    Session.SetUploadOk(ok);
 }
 
 // --- life cycle -------------------------------------------------------------
@@ -117,9 +133,9 @@ void TMainForm1::FormCreate() {
         FormStateEnabled = false;
     SettingsForeign = INIState().Foreign();
     LoadTexts();
-    State.Playing = false;
     State.SelectAfterImport = false;
-    ShowPlayerBtns(QStringLiteral("rec"));
+    Session.Transport.ChooseRecording();
+    ShowTransport();
     LMDSimpleLabel1->setVisible(ShowMorePlayersLink(INIState()));
     State.PageLines.clear();
     State.CodeLines.clear();
@@ -305,11 +321,8 @@ void TMainForm1::BackBtn1Click() {
 }
 
 void TMainForm1::NextBtn1Click() {
-    if (!FilesList->currentItem() || !FilesList->currentItem()->isSelected()) {
-        ShowMessage(Msg("MainFormSelSoundDlg"), int(TMsgDlgType::mtError), mbOK);
-        return;
-    }
-    GoToPage(2);
+    if (!Refused(Session.NextFromSource(SelectedRecording())))
+        GoToPage(2);
 }
 
 void TMainForm1::BackBtn2Click() {
@@ -318,11 +331,9 @@ void TMainForm1::BackBtn2Click() {
 }
 
 void TMainForm1::NextBtn2Click() {
-    if (!swfList->currentItem() || !swfList->currentItem()->isSelected()) {
-        ShowMessage(Msg("MainFormSelBtnStyleDlg"), int(TMsgDlgType::mtError), mbOK);
-        return;
-    }
-    GoToPage(3);
+    const QListWidgetItem* item = swfList->currentItem();
+    if (!Refused(Session.NextFromPlayer(item && item->isSelected() ? item->text() : QString())))
+        GoToPage(3);
 }
 
 void TMainForm1::BackBtn3Click() {
@@ -330,21 +341,11 @@ void TMainForm1::BackBtn3Click() {
 }
 
 void TMainForm1::NextBtn3Click() {
-    QListWidgetItem* item = FilesList->currentItem();
-    if (!item || !item->isSelected()) {
-        ShowMessage(Msg("MainFormSelSoundDlg"), int(TMsgDlgType::mtError), mbOK);
-        return;
-    }
-    if (!State.Generated) {
-        ShowMessage(Msg("MainFormGenPlyerDlg"), int(TMsgDlgType::mtError), mbOK);
-        return;
-    }
-    // the whole set, as the upload will need it
-    if (!TPublishedFiles(item->text()).CompleteIn(State.GenFolder)) {
-        ShowMessage(Msg("MainFormGenPlyerDlg"), int(TMsgDlgType::mtError), mbOK);
-        return;
-    }
-    GoToPage(4);
+    const QString recording = SelectedRecording();
+    if (!Refused(Session.NextFromGenerate(recording, [&] {
+            return TPublishedFiles(recording).CompleteIn(State.GenFolder);
+        })))
+        GoToPage(4);
 }
 
 void TMainForm1::BackBtn4Click() {
@@ -352,13 +353,14 @@ void TMainForm1::BackBtn4Click() {
 }
 
 void TMainForm1::NextBtn4Click() {
-    if (UploadOk() || !State.AlertUploadNotComplete) {
+    const TGuardAnswer answer = Session.NextFromUpload();
+    if (answer.IsAllowed()) {
         GoToPage(5);
         return;
     }
-    if (Peers.AlertUploadForm &&
-        ShowUploadReminder(Peers.AlertUploadForm, State.AlertUploadNotComplete,
-                           Msg("MainFormUploadNotCompleteDlg"), this))
+    if (Peers.AlertUploadForm && ShowUploadReminder(Peers.AlertUploadForm,
+                                                    State.AlertUploadNotComplete,
+                                                    TextOf(answer), this))
         GoToPage(5);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Dialogs.h"
 #include "core/TextCatalogue.h"
+#include "core/WizardSession.h"
 #include "core/WizardState.h"
 
 #include <QHash>
@@ -56,8 +57,9 @@ class TMainForm1 : public QWidget {
     explicit TMainForm1(QWidget* parent = nullptr, CaptureBackendFactory capture = {});
     ~TMainForm1() override;
 
-    // the shared wizard state
-    WizardState State;
+    // the wizard's rules and its shared state (State is the session's)
+    TWizardSession Session;
+    WizardState& State = Session.State;
 
     // The windows created after this one; start-up hands them over.
     struct TPeers {
@@ -71,7 +73,7 @@ class TMainForm1 : public QWidget {
         QPointer<TMessageCloseForm> MessageCloseForm;
     } Peers;
 
-    // Outcome of the most recent upload, kept by the upload window.
+    // Outcome of the most recent upload (the session's).
     bool UploadOk() const;
     void SetUploadOk(bool ok);
 
@@ -174,7 +176,8 @@ class TMainForm1 : public QWidget {
     void imgPlayClick();
     void imgPauseClick();
     void Timer1Timer();
-    void Timer2Timer();
+    // the player has played its file to the end
+    void PlayerFinished();
     void StartDSPRecord();
     void StopDSPRecord();
     std::unique_ptr<TMP3Player> Player;
@@ -186,6 +189,10 @@ class TMainForm1 : public QWidget {
     // Shows a standard box at this window's standard position.
     int ShowMessage(const QString& text, int kind, unsigned buttons);
     QString Msg(const char* key) const; // a message text of the window
+    // The text of a guard's answer; a refusal is shown as an error, and
+    // true returned for it.
+    QString TextOf(const TGuardAnswer& answer) const;
+    bool Refused(const TGuardAnswer& answer);
 
     // The window-state keeper: off on the first run.
     bool FormStateEnabled = true;
@@ -274,7 +281,6 @@ class TMainForm1 : public QWidget {
     THelpImage *imgHelp5ZEP = nullptr, *imgHelp6ZEP = nullptr;
 
     QTimer* Timer1 = nullptr; // level display, 50 ms
-    QTimer* Timer2 = nullptr; // end of playback, 500 ms
     THintWindow* FlatHint1 = nullptr;
 
     // Set by start-up: closes the splash once it may close.
@@ -317,6 +323,12 @@ class TMainForm1 : public QWidget {
     bool PlayerDo(const std::function<void()>& op);
     bool PlayerPlaying() const;
     void SetRadiosEnabled(bool enabled);
+    // the controls Play took, given back when another choice ends the playback
+    void PlaybackCutShort();
+    // draws the transport's look on the four buttons
+    void ShowTransport();
+    // the list entry chosen on Step 1, empty when none is
+    QString SelectedRecording() const;
     // Converts a finished recording into its MP3 file and lists it; false
     // (with the reason shown) when there was nothing to convert or it failed.
     bool ConvertRecording(const QString& wavName, const QString& mp3Name);

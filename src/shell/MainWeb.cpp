@@ -157,24 +157,27 @@ void TMainForm1::swfListClick() {
     WB2->Navigate(sample);
     WB3->Navigate(sample);
     // the published set and its upload belonged to the previous choice
-    State.Generated = false;
+    Session.PublishedOutdated();
     GenerateProgress->setValue(0);
-    SetUploadOk(false);
 }
 
-// Setting a box from here runs its handler at once (when its state changes),
-// so a player always keeps a Play button or starts by itself.
+// A player keeps a Play button or starts by itself (the rule of the player
+// choice); the other box only shows what the rule made of it.
 void TMainForm1::PlayBtnCheckChange() {
-    State.PlayBtn = PlayBtnCheck->isChecked();
-    if (!State.PlayBtn)
-        AutoStartCheck->setChecked(true);
+    State.SetPlayBtn(PlayBtnCheck->isChecked());
+    {
+        const QSignalBlocker quiet(AutoStartCheck);
+        AutoStartCheck->setChecked(State.AutoStart);
+    }
     swfListClick();
 }
 
 void TMainForm1::AutoStartCheckChange() {
-    State.AutoStart = AutoStartCheck->isChecked();
-    if (!State.AutoStart)
-        PlayBtnCheck->setChecked(true);
+    State.SetAutoStart(AutoStartCheck->isChecked());
+    {
+        const QSignalBlocker quiet(PlayBtnCheck);
+        PlayBtnCheck->setChecked(State.PlayBtn);
+    }
     swfListClick();
 }
 
@@ -216,14 +219,8 @@ void TMainForm1::LinkOptionsBtnClick() {
 
 void TMainForm1::GenerateBtnClick() {
     GenerateProgress->setValue(0);
-    if (!HasSelection(FilesList)) {
-        ShowMessage(Msg("MainFormSelSoundFlashDlg"), int(TMsgDlgType::mtError), mbOK);
+    if (Refused(Session.CanGenerate(SelectedText(FilesList), SelectedText(swfList))))
         return;
-    }
-    if (!HasSelection(swfList)) {
-        ShowMessage(Msg("MainFormSelBtnStyleFlashDlg"), int(TMsgDlgType::mtError), mbOK);
-        return;
-    }
     TPublishInput in;
     in.Recording = FilesList->currentItem()->text();
     in.Player = swfList->currentItem()->text();
@@ -278,9 +275,8 @@ void TMainForm1::TranscriptMemoChange() {
     if (TranscriptPath.isEmpty())
         return;
     // the published pages carry the transcript, so they are out of date now
-    State.Generated = false;
+    Session.PublishedOutdated();
     GenerateProgress->setValue(0);
-    SetUploadOk(false);
     QString why;
     if (SaveTranscript(TranscriptPath, TranscriptMemo->toPlainText(), &why)) {
         TranscriptSaveFailed = false;
@@ -295,14 +291,8 @@ void TMainForm1::TranscriptMemoChange() {
 }
 
 void TMainForm1::PreviewBtnClick() {
-    if (!HasSelection(FilesList)) {
-        ShowMessage(Msg("MainFormSelSoundPrevFlashDlg"), int(TMsgDlgType::mtError), mbOK);
+    if (Refused(Session.CanPreview(SelectedText(FilesList))))
         return;
-    }
-    if (!State.Generated) {
-        ShowMessage(Msg("MainFormGenPlayerBefPrevDlg"), int(TMsgDlgType::mtError), mbOK);
-        return;
-    }
     const QString page = State.GenFolder + TPublishedFiles(FilesList->currentItem()->text()).Page();
     if (QFileInfo::exists(page)) {
         Launcher::Open(page, Launcher::Kind::Document);
@@ -328,14 +318,8 @@ void TMainForm1::LMDButton1Click() {
     if (!ChooseCopyFolder(Msg("MainFormFilesCopyDlg"), folder) || folder.isEmpty())
         return;
     State.FilesCopyPath = folder;
-    if (!HasSelection(FilesList)) {
-        ShowMessage(Msg("MainFormSelSoundUploadDlg"), int(TMsgDlgType::mtError), mbOK);
+    if (Refused(Session.CanCopyFiles(SelectedText(FilesList))))
         return;
-    }
-    if (!State.Generated) {
-        ShowMessage(Msg("MainFormGenPlyerDlg"), int(TMsgDlgType::mtError), mbOK);
-        return;
-    }
     const QStringList names = TPublishedFiles(FilesList->currentItem()->text()).SendOrder();
     const QString from = State.GenFolder, to = folder;
     TCopyOutcome failed; // the copy that ended the run, if any

@@ -4,6 +4,8 @@
 // step guards, the upload, the copy to a folder and the linking code all ask
 // here, so a name can never mean one file in one place and another elsewhere.
 
+#include "core/RecordingFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -55,19 +57,9 @@ class TPublishedFiles {
     QString R, N;
 };
 
-// Why a name cannot be a recording's (typed for a new take or carried by an
-// imported file), or None.
-enum class TNameProblem { None, Empty, Separator, Control, TooLong };
+// Why a name cannot be a recording's (TNameProblem of core/RecordingFiles.h):
+// every file the name makes must fit.
 TNameProblem CheckRecordingName(const QString& name);
-
-// The longest name, in bytes of the file system's encoding, that one
-// published file (or the transcript beside the recording) may have.
-inline constexpr int kMaxFileNameBytes = 255;
-
-// The MP3 file of an audio list entry in `mp3Folder` (ending with a
-// separator): the entry with ".mp3" in whatever letter case the file has,
-// the lower-case one first; entry + ".mp3" when there is none yet.
-QString Mp3FileOf(const QString& mp3Folder, const QString& entry);
 
 // The folder address as typed, with "/" appended unless it ends with one.
 QString UrlFolder(const QString& url);

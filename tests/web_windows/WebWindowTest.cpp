@@ -121,13 +121,13 @@ TEST_F(WebWindowTest, EachOptionRewritesTheSampleAndClearsTheGeneratedSet) {
     struct Case {
         const char* What;
         QCheckBox* Box;
-        int Writes; // clearing one of Play / Auto start runs the other's handler first
+        int Writes; // clearing one of Play / Auto start sets the other without its own write
         const char* Params;
         bool Play, Auto;
     } cases[] = {
-        {"Play off", Main->PlayBtnCheck, 2,
+        {"Play off", Main->PlayBtnCheck, 1,
          "autostart=1&powered=1&playbtn=0&stopbtn=1&pausebtn=1&end=yes", false, true},
-        {"Auto start off again", Main->AutoStartCheck, 2,
+        {"Auto start off again", Main->AutoStartCheck, 1,
          "autostart=0&powered=1&playbtn=1&stopbtn=1&pausebtn=1&end=yes", true, false},
         {"Stop off", Main->StopBtnCheck, 1,
          "autostart=0&powered=1&playbtn=1&stopbtn=0&pausebtn=1&end=yes", true, false},
