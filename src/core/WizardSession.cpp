@@ -64,6 +64,26 @@ TGuardAnswer TWizardSession::CanCopyFiles(const QString& recording) const {
     return TGuardAnswer::Allow();
 }
 
+TGuardAnswer TWizardSession::CanUpload(const TUploadInputs& in) const {
+    if (in.Recording.isEmpty())
+        return TGuardAnswer::Refuse("MainFormSelSoundUploadDlg");
+    if (!State.Generated)
+        return TGuardAnswer::Refuse("MainFormGenPlyerDlg");
+    const QString missing = in.MissingFile ? in.MissingFile() : QString();
+    if (!missing.isEmpty())
+        return TGuardAnswer::RefuseAround("MainFormFileNotExistsDlg0", missing,
+                                          "MainFormFileNotExistsDlg1");
+    if (in.User.isEmpty())
+        return TGuardAnswer::Refuse("MainFormEmptyUserNameDlg");
+    // over SSH an empty password means the user's key
+    const bool sftp = State.OwnServerMode && State.FtpSftp;
+    if (in.Pass.isEmpty() && !sftp)
+        return TGuardAnswer::Refuse("MainFormEmptyPasswDlg");
+    if (in.SiteNameOk && !in.SiteNameOk())
+        return TGuardAnswer::Refuse("MainFormBadPortDlg", {in.Site});
+    return TGuardAnswer::Allow();
+}
+
 void TWizardSession::PublishedOutdated() {
     State.Generated = false;
     SetUploadOk(false);

@@ -40,6 +40,16 @@ class TWizardSession {
     TGuardAnswer CanGenerate(const QString& recording, const QString& player) const;
     TGuardAnswer CanPreview(const QString& recording) const;
     TGuardAnswer CanCopyFiles(const QString& recording) const;
+    // The upload button, before a session starts: what the upload page holds
+    // and two questions asked only once the checks before them pass.
+    struct TUploadInputs {
+        QString Recording; // the chosen entry, empty when none is
+        QString User, Pass;
+        QString Site;                           // the site name as typed
+        std::function<QString()> MissingFile;   // first published file not on disk, or empty
+        std::function<bool()> SiteNameOk;       // the site name parses (host, port)
+    };
+    TGuardAnswer CanUpload(const TUploadInputs& in) const;
 
     // What outdates the published set and its upload: another recording or
     // player chosen, a player option, a new take over the recording, a

@@ -73,23 +73,19 @@ void TMainForm1::ApplyOptions(const TOptionsValues& v) {
             ShowAlert(Peers.MessageCloseForm, State.AlertMp3FolderChanged,
                       Peers.OptionsForm ? Peers.OptionsForm->Messages.ChangePathDlg : QString(),
                       this);
-        State.Mp3Folder = v.Folders.Mp3Folder;
+        const bool closeFile = Session.ChangeMp3Folder(v.Folders.Mp3Folder);
         ImportFiles();
         // a new recording now goes into the new folder
         FnameEditChange();
-        // A file of the old folder must not stay ready to play.
-        if (State.SourceMode == QLatin1String("play")) {
+        if (closeFile) {
             if (Player)
                 Player->Close();
-            State.Paused = false;
-            ShowPlayerBtns(QStringLiteral("none"));
+            ShowTransport();
         }
-        State.Generated = false;
         GenerateProgress->setValue(0);
     }
     if (v.Folders.GenFolder != State.GenFolder) {
-        State.GenFolder = v.Folders.GenFolder;
-        State.Generated = false;
+        Session.ChangeGenFolder(v.Folders.GenFolder);
         GenerateProgress->setValue(0);
     }
     // Through the upload page's boxes, so that their change handlers run.

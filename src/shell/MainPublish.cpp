@@ -53,31 +53,24 @@ void TMainForm1::WirePublish() {
 }
 
 void TMainForm1::UploadBtnClick() {
-    const auto error = [this](const QString& text) {
-        ShowMessage(text, int(TMsgDlgType::mtError), mbOK);
-    };
     // One session at a time: a request while one runs only brings it back
     // to sight, and leaves its file list alone.
     if (Peers.FTPSendForm && Peers.FTPSendForm->Session.Running())
         return Peers.FTPSendForm->SendAllFiles();
-    QListWidgetItem* item = FilesList->currentItem();
-    if (!item || !item->isSelected())
-        return error(Msg("MainFormSelSoundUploadDlg"));
-    if (!State.Generated)
-        return error(Msg("MainFormGenPlyerDlg"));
-    const TPublishedFiles set(item->text());
-    const QString missing = set.MissingIn(State.GenFolder);
-    if (!missing.isEmpty())
-        return error(Msg("MainFormFileNotExistsDlg0") + missing + Msg("MainFormFileNotExistsDlg1"));
+    const TPublishedFiles set(SelectedRecording());
+    TWizardSession::TUploadInputs in;
+    in.Recording = SelectedRecording();
+    in.User = UserEdit->text();
+    in.Pass = PassEdit->text();
+    in.Site = GetFtpHost();
+    in.MissingFile = [&] { return set.MissingIn(State.GenFolder); };
+    in.SiteNameOk = [&] {
+        const bool sftp = State.OwnServerMode && State.FtpSftp;
+        return ParseSiteName(in.Site, sftp ? 22 : 21).Ok;
+    };
+    if (Refused(Session.CanUpload(in)))
+        return;
     const QStringList files = set.PathsIn(State.GenFolder);
-    if (UserEdit->text().isEmpty())
-        return error(Msg("MainFormEmptyUserNameDlg"));
-    // over SSH an empty password means the user's key
-    const bool sftp = State.OwnServerMode && State.FtpSftp;
-    if (PassEdit->text().isEmpty() && !sftp)
-        return error(Msg("MainFormEmptyPasswDlg"));
-    if (!ParseSiteName(GetFtpHost(), sftp ? 22 : 21).Ok)
-        return error(Msg("MainFormBadPortDlg").arg(GetFtpHost()));
     TFTPSendForm* form = Peers.FTPSendForm;
     if (!form)
         return;

@@ -99,6 +99,8 @@ QString TMainForm1::Msg(const char* key) const {
 }
 
 QString TMainForm1::TextOf(const TGuardAnswer& answer) const {
+    if (!answer.KeyAfter.isEmpty())
+        return Messages.value(answer.Key) + answer.Args.value(0) + Messages.value(answer.KeyAfter);
     QString text = Messages.value(answer.Key);
     for (const QString& arg : answer.Args)
         text = text.arg(arg);

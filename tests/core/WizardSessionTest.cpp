@@ -113,6 +113,62 @@ TEST(WizardGuards, Step3LooksOnDiskOnlyOnceTheOtherChecksPass) {
     EXPECT_EQ(looks, 1);
 }
 
+// The upload button's checks in their order; the disk and the site name are
+// looked at only once the checks before them pass.
+TEST(WizardGuards, UploadChecksInOrder) {
+    struct Case {
+        const char* Name;
+        QString Recording;
+        bool Generated;
+        QString Missing; // first published file not on disk
+        QString User, Pass;
+        bool Sftp;
+        bool SiteOk;
+        TGuardAnswer::TKind Kind;
+        const char* Key;
+        int Looks; // how many of the two questions were asked
+    };
+    const QString M = QStringLiteral("talk.swf"), U = QStringLiteral("me"),
+                  W = QStringLiteral("pw");
+    const Case cases[] = {
+        {"no recording", {}, true, M, {}, {}, false, false, NO, "MainFormSelSoundUploadDlg", 0},
+        {"not generated", R, false, M, {}, {}, false, false, NO, "MainFormGenPlyerDlg", 0},
+        {"a file missing", R, true, M, {}, {}, false, false, NO, "MainFormFileNotExistsDlg0", 1},
+        {"no user", R, true, {}, {}, W, false, false, NO, "MainFormEmptyUserNameDlg", 1},
+        {"no password", R, true, {}, U, {}, false, false, NO, "MainFormEmptyPasswDlg", 1},
+        {"bad port", R, true, {}, U, W, false, false, NO, "MainFormBadPortDlg", 2},
+        // over SSH an empty password means the user's key
+        {"sftp without password", R, true, {}, U, {}, true, true, OK, "", 2},
+        {"allowed", R, true, {}, U, W, false, true, OK, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWizardSession s;
+        s.State.Generated = c.Generated;
+        s.State.FtpSftp = c.Sftp;
+        int looks = 0;
+        TWizardSession::TUploadInputs in;
+        in.Recording = c.Recording;
+        in.User = c.User;
+        in.Pass = c.Pass;
+        in.Site = QStringLiteral("ftp.example.com:99999");
+        in.MissingFile = [&] { return ++looks, c.Missing; };
+        in.SiteNameOk = [&] { return ++looks, c.SiteOk; };
+        const TGuardAnswer a = s.CanUpload(in);
+        EXPECT_EQ(a.Kind, c.Kind);
+        EXPECT_EQ(a.Key, QString::fromLatin1(c.Key));
+        EXPECT_EQ(looks, c.Looks);
+        ExpectKnownKey(a);
+        if (a.Key == QLatin1String("MainFormFileNotExistsDlg0")) {
+            EXPECT_EQ(a.Args, QStringList{M});
+            EXPECT_EQ(a.KeyAfter, QLatin1String("MainFormFileNotExistsDlg1"));
+        }
+        if (a.Key == QLatin1String("MainFormBadPortDlg")) {
+            EXPECT_EQ(a.Args, QStringList{in.Site});
+        }
+    }
+}
+
 TEST(WizardUpload, TheUploadWindowsOutcomeIsTheOneReadAndCleared) {
     TWizardSession s;
     bool windowFlag = true;
