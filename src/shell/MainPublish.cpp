@@ -15,8 +15,9 @@
 namespace {
 TUploadAccount Account(const TMainForm1& m) {
     // The edits, not the state fields: a session uses what the page shows.
-    return FtpAccountFor(m.State.OwnServerMode, {m.FTPEdit->text(), m.UserEdit->text(),
-                                                 m.PassEdit->text(), m.FolderEdit->text()});
+    return FtpAccountFor(m.State.OwnServerMode,
+                         {m.UploadPage().FTPEdit->text(), m.UploadPage().UserEdit->text(),
+                          m.UploadPage().PassEdit->text(), m.UploadPage().FolderEdit->text()});
 }
 
 // The modes belong to the own server's account; the hosting service's
@@ -49,7 +50,7 @@ QString TMainForm1::GetFtpFolder() const {
 }
 
 void TMainForm1::WirePublish() {
-    connect(UploadBtn, &QPushButton::clicked, this, &TMainForm1::UploadBtnClick);
+    connect(Upload->UploadBtn, &QPushButton::clicked, this, &TMainForm1::UploadBtnClick);
 }
 
 void TMainForm1::UploadBtnClick() {
@@ -60,7 +61,7 @@ void TMainForm1::UploadBtnClick() {
     // to sight, and leaves its file list alone.
     if (Peers.FTPSendForm && Peers.FTPSendForm->Session.Running())
         return Peers.FTPSendForm->SendAllFiles();
-    QListWidgetItem* item = FilesList->currentItem();
+    QListWidgetItem* item = Source->FilesList->currentItem();
     if (!item || !item->isSelected())
         return error(Msg("MainFormSelSoundUploadDlg"));
     if (!State.Generated)
@@ -70,11 +71,11 @@ void TMainForm1::UploadBtnClick() {
     if (!missing.isEmpty())
         return error(Msg("MainFormFileNotExistsDlg0") + missing + Msg("MainFormFileNotExistsDlg1"));
     const QStringList files = set.PathsIn(State.GenFolder);
-    if (UserEdit->text().isEmpty())
+    if (Upload->UserEdit->text().isEmpty())
         return error(Msg("MainFormEmptyUserNameDlg"));
     // over SSH an empty password means the user's key
     const bool sftp = State.OwnServerMode && State.FtpSftp;
-    if (PassEdit->text().isEmpty() && !sftp)
+    if (Upload->PassEdit->text().isEmpty() && !sftp)
         return error(Msg("MainFormEmptyPasswDlg"));
     if (!ParseSiteName(GetFtpHost(), sftp ? 22 : 21).Ok)
         return error(Msg("MainFormBadPortDlg").arg(GetFtpHost()));
