@@ -82,8 +82,7 @@ bool TMainForm1::PlayerPlaying() const {
 }
 
 void TMainForm1::SetRadiosEnabled(bool enabled) {
-    Source->PlayRadio->setEnabled(enabled);
-    Source->RecRadio->setEnabled(enabled);
+    Source->SetRadiosEnabled(enabled);
 }
 
 void TMainForm1::StartDSPRecord() {
@@ -290,17 +289,5 @@ void TMainForm1::ShowPlayerBtns(const QString& appearance) {
 }
 
 void TMainForm1::ShowTransport() {
-    const TTransportButtons b = ButtonsOf(Session.Transport.Look());
-    const bool active[4] = {b.Play, b.Pause, b.Stop, b.Rec};
-    TImageButton* imgs[4] = {Source->imgPlay, Source->imgPause, Source->imgStop, Source->imgRec};
-    QLabel* twins[4] = {Source->imgPlayDisabled, Source->imgPauseDisabled, Source->imgStopDisabled,
-                        Source->imgRecDisabled};
-    TEffectLabel* caps[4] = {Source->PlayLabel, Source->PauseLabel, Source->StopLabel,
-                             Source->RecLabel};
-    for (int i = 0; i < 4; ++i) {
-        twins[i]->setVisible(!active[i]);
-        // a covered button is out of the keyboard's reach as well
-        imgs[i]->setEnabled(active[i]);
-        caps[i]->setStyle3D(active[i] ? TEffectLabel::tdExtrude : TEffectLabel::tdSunken);
-    }
+    Source->ShowTransport(ButtonsOf(Session.Transport.Look()));
 }

@@ -392,29 +392,18 @@ void TMainForm1::AboutBtnClick() {
     ShowAlertModal(Peers.AboutFrm);
 }
 
-namespace {
-void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
-    for (QWidget* w : controls)
-        w->setEnabled(enabled);
-}
-} // namespace
-
 void TMainForm1::DisableButtons() {
-    SetEnabled({Source->BackBtn, Source->NextBtn, Source->ImportBtn, Source->RecOptionsBtn}, false);
+    Source->SetButtonsEnabled(false);
 }
 
 void TMainForm1::EnableButtons() {
-    SetEnabled({Source->BackBtn, Source->NextBtn, Source->ImportBtn, Source->RecOptionsBtn}, true);
+    Source->SetButtonsEnabled(true);
 }
 
 void TMainForm1::DisableButtons4() {
-    SetEnabled(
-        {Upload->HelpBtn, Upload->BackBtn, Upload->NextBtn, Upload->FinishBtn, Upload->UploadBtn},
-        false);
+    Upload->SetButtonsEnabled(false);
 }
 
 void TMainForm1::EnableButtons4() {
-    SetEnabled(
-        {Upload->HelpBtn, Upload->BackBtn, Upload->NextBtn, Upload->FinishBtn, Upload->UploadBtn},
-        true);
+    Upload->SetButtonsEnabled(true);
 }

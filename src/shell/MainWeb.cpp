@@ -17,14 +17,11 @@
 #include "web/PublishedPage.h"
 #include "web/PublishedSet.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -102,14 +99,6 @@ void TMainForm1::WireWeb() {
     connect(Upload->LMDButton1, &QPushButton::clicked, this, &TMainForm1::LMDButton1Click);
     connect(Upload->URLEdit, &QLineEdit::textChanged, this, &TMainForm1::URLEditChange);
 
-    // the views of Step 5: exactly one button is down, the e-mail link first
-    auto* views = new QButtonGroup(this);
-    views->setExclusive(true);
-    for (QPushButton* b : {Code->PlayerCodeBtn, Code->EmailCodeBtn, Code->PageCodeBtn}) {
-        b->setCheckable(true);
-        views->addButton(b);
-    }
-    Code->EmailCodeBtn->setChecked(true);
     connect(Code->PlayerCodeBtn, &QPushButton::clicked, this, &TMainForm1::PlayerCodeBtnClick);
     connect(Code->EmailCodeBtn, &QPushButton::clicked, this, &TMainForm1::EmailCodeBtnClick);
     connect(Code->PageCodeBtn, &QPushButton::clicked, this, &TMainForm1::PageCodeBtnClick);
@@ -194,11 +183,7 @@ void TMainForm1::PauseBtnCheckChange() {
 }
 
 void TMainForm1::buttonsGroupResize() {
-    const int t = Players->buttonsGroup->width() / 3;
-    Players->PauseBtnCheck->move(t, Players->PauseBtnCheck->y());
-    Players->StopBtnCheck->move(2 * t - 10, Players->StopBtnCheck->y());
-    Players->AutoStartCheck->move(2 * t - 10, Players->AutoStartCheck->y());
-    Players->imgHelp10->move(2 * t + 75, Players->imgHelp10->y());
+    Players->SpreadOptions();
 }
 
 void TMainForm1::LinkOptionsBtnClick() {
@@ -372,15 +357,10 @@ void TMainForm1::ShowCodeView(const QString& mode) {
     const QStringList& lines = mode == kCode    ? State.CodeLines
                                : mode == kEmail ? State.EmailLines
                                                 : State.WebCodeLines;
-    Code->Memo1->setPlainText(lines.join(QChar('\n')));
-    Code->Memo1->moveCursor(QTextCursor::Start);
-    Code->PlayerLabel->setVisible(mode == kCode);
-    Code->EmailLabel->setVisible(mode == kEmail);
-    Code->PageCodeLabel->setVisible(mode == kPage);
-    (mode == kCode    ? Code->PlayerCodeBtn
-     : mode == kEmail ? Code->EmailCodeBtn
-                      : Code->PageCodeBtn)
-        ->setChecked(true);
+    Code->ShowView(mode == kCode    ? TCodePage::PlayerView
+                   : mode == kEmail ? TCodePage::EmailView
+                                    : TCodePage::PageView,
+                   lines.join(QChar('\n')));
 }
 
 void TMainForm1::PlayerCodeBtnClick() {
@@ -396,13 +376,7 @@ void TMainForm1::PageCodeBtnClick() {
 }
 
 void TMainForm1::ClipboardBtnClick() {
-    const QString text = Code->Memo1->toPlainText();
-    if (text.isEmpty())
-        return;
-    Code->Memo1->selectAll();
-    QString crlf = text;
-    crlf.replace(QChar('\n'), QStringLiteral("\r\n"));
-    QGuiApplication::clipboard()->setText(crlf);
+    Code->CopyToClipboard();
 }
 
 void TMainForm1::URLEditChange() {

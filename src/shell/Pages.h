@@ -24,6 +24,7 @@ class TEffectLabel;
 class TLevelChart;
 class TSampleBrowser;
 class TTextCatalogue;
+struct TTransportButtons;
 
 // What every page has: the banner with the logo and the titles, and the
 // bottom bar of navigation buttons (null where a page has none).
@@ -92,6 +93,13 @@ class TSourcePage : public TWizardPage {
     TLevelChart *Chart1 = nullptr, *Chart2 = nullptr;
     QGroupBox* encodeGroup = nullptr;
     QProgressBar* MP3Progress = nullptr;
+
+    // Draws the transport's look: a button out of play is covered by its
+    // greyed twin and its caption sinks.
+    void ShowTransport(const TTransportButtons& b);
+    // Back, Next, Import and Recording Options, held while a take is busy.
+    void SetButtonsEnabled(bool enabled);
+    void SetRadiosEnabled(bool enabled);
 };
 
 // Step 2: the player's style and its buttons.
@@ -110,6 +118,9 @@ class TPlayerPage : public TWizardPage {
     QPushButton* LinkOptionsBtn = nullptr;
     QString MorePlayersUrl;
     TSampleBrowser* WB2 = nullptr;
+
+    // Spreads the option boxes over the group's width.
+    void SpreadOptions();
 };
 
 // Step 3: generation, preview and the transcript.
@@ -147,6 +158,9 @@ class TUploadPage : public TWizardPage {
     // the hosted account's pictures: the two beside its boxes, and two unused
     THelpImage *imgHelp5ZEP = nullptr, *imgHelp6ZEP = nullptr, *imgHelp5 = nullptr,
                *imgHelp6 = nullptr;
+
+    // Help, Back, Next, Close and Upload, held while an upload runs.
+    void SetButtonsEnabled(bool enabled);
 };
 
 // Step 5: the linking code in its three views.
@@ -164,4 +178,11 @@ class TCodePage : public TWizardPage {
     QPlainTextEdit* Memo1 = nullptr;
     THelpImage* imgHelp9 = nullptr;
     QPushButton *CloseBtn5 = nullptr, *StartOverBtn = nullptr;
+
+    enum TView { PlayerView, EmailView, PageView };
+    // Shows one view: its code in the box from the top, its explanation and
+    // its button down.
+    void ShowView(TView view, const QString& code);
+    // The box's code with Windows line ends, for pasting into any page.
+    void CopyToClipboard();
 };

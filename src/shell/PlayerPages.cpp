@@ -77,6 +77,14 @@ void TPlayerPage::LoadTexts(const TTextCatalogue& cat) {
     hint(imgHelp11, T("Step2PlayerStyleimgHelpHint"));
 }
 
+void TPlayerPage::SpreadOptions() {
+    const int t = buttonsGroup->width() / 3;
+    PauseBtnCheck->move(t, PauseBtnCheck->y());
+    StopBtnCheck->move(2 * t - 10, StopBtnCheck->y());
+    AutoStartCheck->move(2 * t - 10, AutoStartCheck->y());
+    imgHelp10->move(2 * t + 75, imgHelp10->y());
+}
+
 TGeneratePage::TGeneratePage() : TWizardPage(3) {
     BuildBanner(LMDLabel12, nullptr, &LMDLabel16);
     named(LMDLabel12, "LMDLabel12");

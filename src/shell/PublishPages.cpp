@@ -6,6 +6,9 @@
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -99,6 +102,12 @@ void TUploadPage::LoadTexts(const TTextCatalogue& cat) {
     caption(RightLabelFTP, JoinCR(parts({"Step4PleaseCheckLbl0", "Step4PleaseCheckLbl1"}), 2));
 }
 
+void TUploadPage::SetButtonsEnabled(bool enabled) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{HelpBtn, BackBtn, NextBtn, FinishBtn, UploadBtn})
+        w->setEnabled(enabled);
+}
+
 TCodePage::TCodePage() : TWizardPage(5) {
     BuildBanner(LMDLabel18, nullptr, &LMDLabel17);
     named(LMDLabel18, "LMDLabel18");
@@ -121,6 +130,15 @@ TCodePage::TCodePage() : TWizardPage(5) {
     ClipboardBtn = button(this, "ClipboardBtn", {10, 308, 130, kBtnH});
     imgHelp9 = helpImage(this, "imgHelp9", {146, 310});
     BuildBottomBar(&CloseBtn5, &StartOverBtn);
+
+    // exactly one view's button is down, the e-mail link first
+    auto* views = new QButtonGroup(this);
+    views->setExclusive(true);
+    for (QPushButton* b : {PlayerCodeBtn, EmailCodeBtn, PageCodeBtn}) {
+        b->setCheckable(true);
+        views->addButton(b);
+    }
+    EmailCodeBtn->setChecked(true);
 }
 
 void TCodePage::LoadTexts(const TTextCatalogue& cat) {
@@ -139,4 +157,26 @@ void TCodePage::LoadTexts(const TTextCatalogue& cat) {
     caption(EmailLabel, T("Step5EMailLbl"));
     caption(PlayerLabel, JoinCR(parts({"Step5PlayerLbl0", "Step5PlayerLbl1"}), 2));
     hint(imgHelp9, JoinCR(parts({"Step5CopyCodeHelpHint0", "Step5CopyCodeHelpHint1"}), 2));
+}
+
+void TCodePage::ShowView(TView view, const QString& code) {
+    Memo1->setPlainText(code);
+    Memo1->moveCursor(QTextCursor::Start);
+    PlayerLabel->setVisible(view == PlayerView);
+    EmailLabel->setVisible(view == EmailView);
+    PageCodeLabel->setVisible(view == PageView);
+    (view == PlayerView  ? PlayerCodeBtn
+     : view == EmailView ? EmailCodeBtn
+                         : PageCodeBtn)
+        ->setChecked(true);
+}
+
+void TCodePage::CopyToClipboard() {
+    const QString text = Memo1->toPlainText();
+    if (text.isEmpty())
+        return;
+    Memo1->selectAll();
+    QString crlf = text;
+    crlf.replace(QChar('\n'), QStringLiteral("\r\n"));
+    QGuiApplication::clipboard()->setText(crlf);
 }

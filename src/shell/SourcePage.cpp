@@ -3,6 +3,7 @@
 
 #include "audio/LevelChart.h"
 #include "core/TextCatalogue.h"
+#include "core/Transport.h"
 #include "platform/Art.h"
 #include "shell/PageParts.h"
 #include "shell/Pages.h"
@@ -169,4 +170,27 @@ void TSourcePage::LoadTexts(const TTextCatalogue& cat) {
     hint(imgHelp2, JoinCR(parts({"Step1imgHelp2Hint0", "Step1imgHelp2Hint1"}), 2));
     PolishCheck->setText(WrapToWidth(T("Step1PolishCheck"), PolishCheck));
     hint(PolishCheck, T("Step1PolishCheckHint"));
+}
+
+void TSourcePage::ShowTransport(const TTransportButtons& b) {
+    const bool active[4] = {b.Play, b.Pause, b.Stop, b.Rec};
+    TImageButton* imgs[4] = {imgPlay, imgPause, imgStop, imgRec};
+    QLabel* twins[4] = {imgPlayDisabled, imgPauseDisabled, imgStopDisabled, imgRecDisabled};
+    TEffectLabel* caps[4] = {PlayLabel, PauseLabel, StopLabel, RecLabel};
+    for (int i = 0; i < 4; ++i) {
+        twins[i]->setVisible(!active[i]);
+        // a covered button is out of the keyboard's reach as well
+        imgs[i]->setEnabled(active[i]);
+        caps[i]->setStyle3D(active[i] ? TEffectLabel::tdExtrude : TEffectLabel::tdSunken);
+    }
+}
+
+void TSourcePage::SetButtonsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{BackBtn, NextBtn, ImportBtn, RecOptionsBtn})
+        w->setEnabled(enabled);
+}
+
+void TSourcePage::SetRadiosEnabled(bool enabled) {
+    PlayRadio->setEnabled(enabled);
+    RecRadio->setEnabled(enabled);
 }
