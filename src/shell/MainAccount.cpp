@@ -7,10 +7,10 @@
 #include <QLineEdit>
 
 void TMainForm1::WireAccount() {
-    connect(FTPEdit, &QLineEdit::textChanged, this, &TMainForm1::FTPEditChange);
-    connect(UserEdit, &QLineEdit::textChanged, this, &TMainForm1::UserEditChange);
-    connect(PassEdit, &QLineEdit::textChanged, this, &TMainForm1::PassEditChange);
-    connect(FolderEdit, &QLineEdit::textChanged, this, &TMainForm1::FolderEditChange);
+    connect(Upload->FTPEdit, &QLineEdit::textChanged, this, &TMainForm1::FTPEditChange);
+    connect(Upload->UserEdit, &QLineEdit::textChanged, this, &TMainForm1::UserEditChange);
+    connect(Upload->PassEdit, &QLineEdit::textChanged, this, &TMainForm1::PassEditChange);
+    connect(Upload->FolderEdit, &QLineEdit::textChanged, this, &TMainForm1::FolderEditChange);
 }
 
 // Every upload goes to the user's own server; no control selects the hosted
@@ -18,28 +18,28 @@ void TMainForm1::WireAccount() {
 // the folder is always the root.
 void TMainForm1::FTPEditChange() {
     if (State.OwnServerMode)
-        State.FtpHost = FTPEdit->text();
+        State.FtpHost = Upload->FTPEdit->text();
 }
 
 void TMainForm1::UserEditChange() {
     if (State.OwnServerMode) {
-        State.FtpUser = UserEdit->text();
+        State.FtpUser = Upload->UserEdit->text();
         return;
     }
-    State.HostedUser = UserEdit->text();
+    State.HostedUser = Upload->UserEdit->text();
     State.HostedFolder = QStringLiteral("/");
-    FolderEdit->setText(QStringLiteral("/"));
-    URLEdit->setText(GetFtpHost());
+    Upload->FolderEdit->setText(QStringLiteral("/"));
+    Upload->URLEdit->setText(GetFtpHost());
 }
 
 void TMainForm1::PassEditChange() {
     if (State.OwnServerMode)
-        State.FtpPass = PassEdit->text();
+        State.FtpPass = Upload->PassEdit->text();
     else
-        State.HostedPass = PassEdit->text();
+        State.HostedPass = Upload->PassEdit->text();
 }
 
 void TMainForm1::FolderEditChange() {
     if (State.OwnServerMode)
-        State.FtpFolder = FolderEdit->text();
+        State.FtpFolder = Upload->FolderEdit->text();
 }

@@ -84,12 +84,12 @@ void TMainForm1::WireAudioList() {
     OpenDialog.Filter = QStringLiteral("MP3 Files (*.MP3 *.mp3)");
     OpenDialog.DefaultExt = QStringLiteral("MP3");
     OpenDialog.MultiSelect = true;
-    connect(FnameEdit, &QLineEdit::textChanged, this, &TMainForm1::FnameEditChange);
-    connect(RecRadio, &QRadioButton::clicked, this, &TMainForm1::RecRadioClick);
-    connect(PlayRadio, &QRadioButton::clicked, this, &TMainForm1::PlayRadioClick);
-    connect(ImportBtn, &QPushButton::clicked, this, &TMainForm1::ImportBtnClick);
-    connect(FilesList, &QListWidget::itemClicked, this, [this] { FilesListClick(); });
-    FilesList->installEventFilter(new TListKeys(this));
+    connect(Source->FnameEdit, &QLineEdit::textChanged, this, &TMainForm1::FnameEditChange);
+    connect(Source->RecRadio, &QRadioButton::clicked, this, &TMainForm1::RecRadioClick);
+    connect(Source->PlayRadio, &QRadioButton::clicked, this, &TMainForm1::PlayRadioClick);
+    connect(Source->ImportBtn, &QPushButton::clicked, this, &TMainForm1::ImportBtnClick);
+    connect(Source->FilesList, &QListWidget::itemClicked, this, [this] { FilesListClick(); });
+    Source->FilesList->installEventFilter(new TListKeys(this));
 }
 
 QString TMainForm1::ProposeRecordingName() const {
@@ -97,7 +97,7 @@ QString TMainForm1::ProposeRecordingName() const {
 }
 
 QString TMainForm1::SelectedRecording() const {
-    const QListWidgetItem* item = FilesList->currentItem();
+    const QListWidgetItem* item = Source->FilesList->currentItem();
     return item && item->isSelected() ? item->text() : QString();
 }
 
@@ -110,29 +110,29 @@ void TMainForm1::PlaybackCutShort() {
 }
 
 void TMainForm1::FnameEditChange() {
-    State.RecFileName = Mp3FileOf(State.Mp3Folder, FnameEdit->text());
+    State.RecFileName = Mp3FileOf(State.Mp3Folder, Source->FnameEdit->text());
 }
 
 void TMainForm1::RecRadioClick() {
-    FnameEdit->setText(ProposeRecordingName());
-    State.RecFileName = Mp3FileOf(State.Mp3Folder, FnameEdit->text());
+    Source->FnameEdit->setText(ProposeRecordingName());
+    State.RecFileName = Mp3FileOf(State.Mp3Folder, Source->FnameEdit->text());
     if (Player) {
         if (PlayerPlaying())
             PlayerDo([this] { Player->Stop(); });
         Player->Close();
     }
     PlaybackCutShort();
-    FilesList->hide();
-    FnameLabel->show();
-    FnameEdit->show();
+    Source->FilesList->hide();
+    Source->FnameLabel->show();
+    Source->FnameEdit->show();
     Session.Transport.ChooseRecording();
     ShowTransport();
 }
 
 void TMainForm1::PlayRadioClick() {
-    FilesList->show();
-    FnameLabel->hide();
-    FnameEdit->hide();
+    Source->FilesList->show();
+    Source->FnameLabel->hide();
+    Source->FnameEdit->hide();
     const QString recording = SelectedRecording();
     Session.Transport.ChoosePlayback(!recording.isEmpty());
     ShowTransport();
@@ -143,24 +143,24 @@ void TMainForm1::PlayRadioClick() {
             Player->Open();
         });
     }
-    MP3Progress->setValue(0);
+    Source->MP3Progress->setValue(0);
 }
 
 void TMainForm1::ImportFiles() {
-    FilesList->clear();
+    Source->FilesList->clear();
     State.TempWavName = State.Mp3Folder + "MRL_TMP.WAV";
     for (const QString& entry : Session.Library.Entries())
-        AddSortedEntry(FilesList, entry);
+        AddSortedEntry(Source->FilesList, entry);
     if (State.SelectAfterImport) {
         State.SelectAfterImport = false;
-        const auto found = FilesList->findItems(State.ImportedName, Qt::MatchExactly);
+        const auto found = Source->FilesList->findItems(State.ImportedName, Qt::MatchExactly);
         if (!found.isEmpty())
-            FilesList->setCurrentItem(found.first());
+            Source->FilesList->setCurrentItem(found.first());
     }
 }
 
 void TMainForm1::FilesListClick() {
-    QListWidgetItem* item = FilesList->currentItem();
+    QListWidgetItem* item = Source->FilesList->currentItem();
     if (!item || !item->isSelected())
         return;
     if (PlayerPlaying())
@@ -177,7 +177,7 @@ void TMainForm1::FilesListClick() {
         return;
     // the published set and the upload belonged to the previous choice
     Session.PublishedOutdated();
-    GenerateProgress->setValue(0);
+    Generate->GenerateProgress->setValue(0);
 }
 
 bool TMainForm1::FilesListKeyDown(int key) {
@@ -186,8 +186,8 @@ bool TMainForm1::FilesListKeyDown(int key) {
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        QListWidgetItem* item = FilesList->currentItem();
-        if (item && item->isSelected() && imgPlay->isEnabled())
+        QListWidgetItem* item = Source->FilesList->currentItem();
+        if (item && item->isSelected() && Source->imgPlay->isEnabled())
             imgPlayClick();
         return true;
     }
@@ -195,7 +195,7 @@ bool TMainForm1::FilesListKeyDown(int key) {
 }
 
 void TMainForm1::DeleteMP3() {
-    QListWidgetItem* item = FilesList->currentItem();
+    QListWidgetItem* item = Source->FilesList->currentItem();
     if (!item || !item->isSelected())
         return;
     if (ShowMessage(Msg("MainFormDelFileDlg"), int(TMsgDlgType::mtWarning), mbOK | mbCancel) !=
@@ -211,9 +211,9 @@ void TMainForm1::DeleteMP3() {
     // what the message said goes with it
     if (Session.Library.Delete(item->text(),
                                {TPublishedFiles(item->text()).TranscriptIn(State.Mp3Folder)}))
-        delete FilesList->takeItem(FilesList->row(item));
+        delete Source->FilesList->takeItem(Source->FilesList->row(item));
     Session.PublishedOutdated();
-    GenerateProgress->setValue(0);
+    Generate->GenerateProgress->setValue(0);
 }
 
 namespace {
@@ -306,8 +306,8 @@ void TMainForm1::ImportBtnClick() {
                 if (copied)
                     TMP3Player::Measure(target);
             },
-            [this](double f) { MP3Progress->setValue(int(100 * f)); });
-        MP3Progress->setValue(0);
+            [this](double f) { Source->MP3Progress->setValue(int(100 * f)); });
+        Source->MP3Progress->setValue(0);
         return copied;
     };
     // A copy that did not happen must not pass for an import.

@@ -13,9 +13,10 @@
 #include <QToolButton>
 
 void TMainForm1::WireOptions() {
-    connect(RecOptionsBtn, &QPushButton::clicked, this, &TMainForm1::RecOptionsBtnClick);
-    connect(FileSettingsBtn, &QPushButton::clicked, this, &TMainForm1::FileSettingsBtnClick);
-    connect(FTPOptionsBtn, &QPushButton::clicked, this, &TMainForm1::FTPOptionsBtnClick);
+    connect(Source->RecOptionsBtn, &QPushButton::clicked, this, &TMainForm1::RecOptionsBtnClick);
+    connect(Generate->FileSettingsBtn, &QPushButton::clicked, this,
+            &TMainForm1::FileSettingsBtnClick);
+    connect(Upload->FTPOptionsBtn, &QPushButton::clicked, this, &TMainForm1::FTPOptionsBtnClick);
 }
 
 void TMainForm1::ShowOptionsDialog() {
@@ -82,17 +83,17 @@ void TMainForm1::ApplyOptions(const TOptionsValues& v) {
                 Player->Close();
             ShowTransport();
         }
-        GenerateProgress->setValue(0);
+        Generate->GenerateProgress->setValue(0);
     }
     if (v.Folders.GenFolder != State.GenFolder) {
         Session.ChangeGenFolder(v.Folders.GenFolder);
-        GenerateProgress->setValue(0);
+        Generate->GenerateProgress->setValue(0);
     }
     // Through the upload page's boxes, so that their change handlers run.
-    FTPEdit->setText(v.Accounts.FtpHost);
-    UserEdit->setText(v.Accounts.FtpUser);
-    PassEdit->setText(v.Accounts.FtpPass);
-    FolderEdit->setText(v.Accounts.FtpFolder);
-    URLEdit->setText(v.Accounts.FtpUrl);
+    Upload->FTPEdit->setText(v.Accounts.FtpHost);
+    Upload->UserEdit->setText(v.Accounts.FtpUser);
+    Upload->PassEdit->setText(v.Accounts.FtpPass);
+    Upload->FolderEdit->setText(v.Accounts.FtpFolder);
+    Upload->URLEdit->setText(v.Accounts.FtpUrl);
     static_cast<TRecordingFormat&>(State) = v.Format;
 }

@@ -15,8 +15,9 @@
 namespace {
 TUploadAccount Account(const TMainForm1& m) {
     // The edits, not the state fields: a session uses what the page shows.
-    return FtpAccountFor(m.State.OwnServerMode, {m.FTPEdit->text(), m.UserEdit->text(),
-                                                 m.PassEdit->text(), m.FolderEdit->text()});
+    return FtpAccountFor(m.State.OwnServerMode,
+                         {m.UploadPage().FTPEdit->text(), m.UploadPage().UserEdit->text(),
+                          m.UploadPage().PassEdit->text(), m.UploadPage().FolderEdit->text()});
 }
 
 // The modes belong to the own server's account; the hosting service's
@@ -49,7 +50,7 @@ QString TMainForm1::GetFtpFolder() const {
 }
 
 void TMainForm1::WirePublish() {
-    connect(UploadBtn, &QPushButton::clicked, this, &TMainForm1::UploadBtnClick);
+    connect(Upload->UploadBtn, &QPushButton::clicked, this, &TMainForm1::UploadBtnClick);
 }
 
 void TMainForm1::UploadBtnClick() {
@@ -60,8 +61,8 @@ void TMainForm1::UploadBtnClick() {
     const TPublishedFiles set(SelectedRecording());
     TWizardSession::TUploadInputs in;
     in.Recording = SelectedRecording();
-    in.User = UserEdit->text();
-    in.Pass = PassEdit->text();
+    in.User = Upload->UserEdit->text();
+    in.Pass = Upload->PassEdit->text();
     in.Site = GetFtpHost();
     in.MissingFile = [&] { return set.MissingIn(State.GenFolder); };
     in.SiteNameOk = [&] {

@@ -45,10 +45,10 @@ void TMainForm1::CreateAudio() {
     State.CaptureDevice = Recorder->CaptureDevice;
     connect(Timer1, &QTimer::timeout, this, &TMainForm1::Timer1Timer);
     connect(Player.get(), &TMP3Player::PlaybackFinished, this, &TMainForm1::PlayerFinished);
-    connect(imgRec, &TImageButton::clicked, this, &TMainForm1::imgRecClick);
-    connect(imgStop, &TImageButton::clicked, this, &TMainForm1::imgStopClick);
-    connect(imgPlay, &TImageButton::clicked, this, &TMainForm1::imgPlayClick);
-    connect(imgPause, &TImageButton::clicked, this, &TMainForm1::imgPauseClick);
+    connect(Source->imgRec, &TImageButton::clicked, this, &TMainForm1::imgRecClick);
+    connect(Source->imgStop, &TImageButton::clicked, this, &TMainForm1::imgStopClick);
+    connect(Source->imgPlay, &TImageButton::clicked, this, &TMainForm1::imgPlayClick);
+    connect(Source->imgPause, &TImageButton::clicked, this, &TMainForm1::imgPauseClick);
     Timer1->start();
 }
 
@@ -82,8 +82,7 @@ bool TMainForm1::PlayerPlaying() const {
 }
 
 void TMainForm1::SetRadiosEnabled(bool enabled) {
-    PlayRadio->setEnabled(enabled);
-    RecRadio->setEnabled(enabled);
+    Source->SetRadiosEnabled(enabled);
 }
 
 void TMainForm1::StartDSPRecord() {
@@ -107,13 +106,13 @@ void TMainForm1::StopDSPRecord() {
 
 void TMainForm1::imgRecClick() {
     SetRadiosEnabled(false);
-    MP3Progress->setValue(0);
-    const TGuardAnswer answer = Session.Library.CanRecord(FnameEdit->text());
+    Source->MP3Progress->setValue(0);
+    const TGuardAnswer answer = Session.Library.CanRecord(Source->FnameEdit->text());
     if (Refused(answer)) {
         SetRadiosEnabled(true);
         return;
     }
-    State.RecFileName = Session.Library.FileOf(FnameEdit->text());
+    State.RecFileName = Session.Library.FileOf(Source->FnameEdit->text());
     if (answer.Kind == TGuardAnswer::Confirm &&
         ShowMessage(TextOf(answer), int(TMsgDlgType::mtWarning), mbOK | mbCancel) != mrOk) {
         SetRadiosEnabled(true);
@@ -125,7 +124,7 @@ void TMainForm1::imgRecClick() {
     ShowTransport();
     DisableButtons();
     // the name stays what it is until the recording has been converted
-    FnameEdit->setEnabled(false);
+    Source->FnameEdit->setEnabled(false);
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
     Player->Close(); // no MP3 file stays open while recording
@@ -151,17 +150,17 @@ void TMainForm1::imgStopClick() {
         if (!ConvertRecording(wavName, mp3Name))
             return;
     }
-    Chart1->Clear();
-    Chart2->Clear();
+    Source->Chart1->Clear();
+    Source->Chart2->Clear();
 }
 
 bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name) {
     // name box and source choice stay locked until the conversion is over
     SetRadiosEnabled(false);
-    FnameEdit->setEnabled(false);
+    Source->FnameEdit->setEnabled(false);
     auto unlock = [this] {
         SetRadiosEnabled(true);
-        FnameEdit->setEnabled(true);
+        Source->FnameEdit->setEnabled(true);
         EnableButtons();
     };
     // an earlier recording of this name is kept whatever goes wrong, and the
@@ -190,7 +189,7 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
     try {
         ConvertToMp3(wavName, part,
                      {State.SampleRate, State.Channels, State.BitRate, State.MpegVersion},
-                     {[this](int v) { MP3Progress->setValue(v); },
+                     {[this](int v) { Source->MP3Progress->setValue(v); },
                       [] { QCoreApplication::processEvents(); }},
                      State.Polish ? &polish : nullptr,
                      [&noSpeech](const TPolishReport& r) { noSpeech = !r.SpeechFound; });
@@ -211,18 +210,18 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
     }
     unlock();
     QFile::remove(wavName);
-    if (FilesList->findItems(base, Qt::MatchExactly).isEmpty())
-        AddSortedEntry(FilesList, base);
-    const auto found = FilesList->findItems(base, Qt::MatchExactly);
+    if (Source->FilesList->findItems(base, Qt::MatchExactly).isEmpty())
+        AddSortedEntry(Source->FilesList, base);
+    const auto found = Source->FilesList->findItems(base, Qt::MatchExactly);
     if (!found.isEmpty())
-        FilesList->setCurrentItem(found.first());
+        Source->FilesList->setCurrentItem(found.first());
     if (replacing) {
         // the published set and its upload were made from the earlier take
         Session.PublishedOutdated();
-        GenerateProgress->setValue(0);
+        Generate->GenerateProgress->setValue(0);
     }
     PlayRadioClick();
-    PlayRadio->setChecked(true);
+    Source->PlayRadio->setChecked(true);
     if (noSpeech)
         ShowMessage(Msg("MainPolishNoSpeechDlg"), int(TMsgDlgType::mtInformation), mbOK);
     if (Peers.MessageForm)
@@ -232,7 +231,7 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
 }
 
 void TMainForm1::PolishCheckClick() {
-    State.Polish = PolishCheck->isChecked();
+    State.Polish = Source->PolishCheck->isChecked();
 }
 
 void TMainForm1::RecordingLost(const QString& why) {
@@ -276,8 +275,8 @@ void TMainForm1::Timer1Timer() {
     if (!Levels)
         return;
     if (Levels->Timer1Timer(Recorder && Recorder->Recording())) {
-        Chart1->SetBarValues(Levels->LeftBars());
-        Chart2->SetBarValues(Levels->RightBars());
+        Source->Chart1->SetBarValues(Levels->LeftBars());
+        Source->Chart2->SetBarValues(Levels->RightBars());
     }
 }
 
@@ -290,15 +289,5 @@ void TMainForm1::ShowPlayerBtns(const QString& appearance) {
 }
 
 void TMainForm1::ShowTransport() {
-    const TTransportButtons b = ButtonsOf(Session.Transport.Look());
-    const bool active[4] = {b.Play, b.Pause, b.Stop, b.Rec};
-    TImageButton* imgs[4] = {imgPlay, imgPause, imgStop, imgRec};
-    QLabel* twins[4] = {imgPlayDisabled, imgPauseDisabled, imgStopDisabled, imgRecDisabled};
-    TEffectLabel* caps[4] = {PlayLabel, PauseLabel, StopLabel, RecLabel};
-    for (int i = 0; i < 4; ++i) {
-        twins[i]->setVisible(!active[i]);
-        // a covered button is out of the keyboard's reach as well
-        imgs[i]->setEnabled(active[i]);
-        caps[i]->setStyle3D(active[i] ? TEffectLabel::tdExtrude : TEffectLabel::tdSunken);
-    }
+    Source->ShowTransport(ButtonsOf(Session.Transport.Look()));
 }

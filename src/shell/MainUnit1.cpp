@@ -55,31 +55,31 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
     FlatHint1 = new THintWindow(this);
     qApp->installEventFilter(FlatHint1);
 
-    connect(NextBtn[0], &QPushButton::clicked, this, &TMainForm1::NextBtn0Click);
-    connect(BackBtn[1], &QPushButton::clicked, this, &TMainForm1::BackBtn1Click);
-    connect(NextBtn[1], &QPushButton::clicked, this, &TMainForm1::NextBtn1Click);
-    connect(BackBtn[2], &QPushButton::clicked, this, &TMainForm1::BackBtn2Click);
-    connect(NextBtn[2], &QPushButton::clicked, this, &TMainForm1::NextBtn2Click);
-    connect(BackBtn[3], &QPushButton::clicked, this, &TMainForm1::BackBtn3Click);
-    connect(NextBtn[3], &QPushButton::clicked, this, &TMainForm1::NextBtn3Click);
-    connect(BackBtn[4], &QPushButton::clicked, this, &TMainForm1::BackBtn4Click);
-    connect(NextBtn[4], &QPushButton::clicked, this, &TMainForm1::NextBtn4Click);
-    connect(BackBtn[5], &QPushButton::clicked, this, &TMainForm1::BackBtn5Click);
-    connect(StartOverBtn, &QPushButton::clicked, this, &TMainForm1::StartOverBtnClick);
+    connect(Welcome->NextBtn, &QPushButton::clicked, this, &TMainForm1::NextBtn0Click);
+    connect(Source->BackBtn, &QPushButton::clicked, this, &TMainForm1::BackBtn1Click);
+    connect(Source->NextBtn, &QPushButton::clicked, this, &TMainForm1::NextBtn1Click);
+    connect(Players->BackBtn, &QPushButton::clicked, this, &TMainForm1::BackBtn2Click);
+    connect(Players->NextBtn, &QPushButton::clicked, this, &TMainForm1::NextBtn2Click);
+    connect(Generate->BackBtn, &QPushButton::clicked, this, &TMainForm1::BackBtn3Click);
+    connect(Generate->NextBtn, &QPushButton::clicked, this, &TMainForm1::NextBtn3Click);
+    connect(Upload->BackBtn, &QPushButton::clicked, this, &TMainForm1::BackBtn4Click);
+    connect(Upload->NextBtn, &QPushButton::clicked, this, &TMainForm1::NextBtn4Click);
+    connect(Code->BackBtn, &QPushButton::clicked, this, &TMainForm1::BackBtn5Click);
+    connect(Code->StartOverBtn, &QPushButton::clicked, this, &TMainForm1::StartOverBtnClick);
     for (int i = 0; i < 5; ++i)
-        connect(FinishBtn[i], &QPushButton::clicked, this, &TMainForm1::FinishBtn0Click);
-    connect(CloseBtn5, &QPushButton::clicked, this, &TMainForm1::FinishBtn0Click);
+        connect(Page(i).FinishBtn, &QPushButton::clicked, this, &TMainForm1::FinishBtn0Click);
+    connect(Code->CloseBtn5, &QPushButton::clicked, this, &TMainForm1::FinishBtn0Click);
     for (int i = 1; i <= 5; ++i)
-        connect(HelpBtn[i], &QPushButton::clicked, this, [this, i] { HelpBtnClick(i); });
-    connect(Image2, &TImageButton::clicked, this, &TMainForm1::Image2Click);
-    connect(AboutBtn, &QPushButton::clicked, this, &TMainForm1::AboutBtnClick);
+        connect(Page(i).HelpBtn, &QPushButton::clicked, this, [this, i] { HelpBtnClick(i); });
+    connect(Welcome->Image2, &TImageButton::clicked, this, &TMainForm1::Image2Click);
+    connect(Welcome->AboutBtn, &QPushButton::clicked, this, &TMainForm1::AboutBtnClick);
     WireAudioList();
     WireAccount();
     WireWeb();
     WirePublish();
     WireOptions();
-    connect(LMDSimpleLabel1, &QLabel::linkActivated, this,
-            [this] { Launcher::Open(MorePlayersUrl); });
+    connect(Players->LMDSimpleLabel1, &QLabel::linkActivated, this,
+            [this] { Launcher::Open(Players->MorePlayersUrl); });
 
     FormCreate();
 }
@@ -138,12 +138,12 @@ void TMainForm1::FormCreate() {
     State.SelectAfterImport = false;
     Session.Transport.ChooseRecording();
     ShowTransport();
-    LMDSimpleLabel1->setVisible(ShowMorePlayersLink(INIState()));
+    Players->LMDSimpleLabel1->setVisible(ShowMorePlayersLink(INIState()));
     State.PageLines.clear();
     State.CodeLines.clear();
     State.EmailLines.clear();
     State.ParamLines.clear();
-    RecRadio->setChecked(true);
+    Source->RecRadio->setChecked(true);
     RecRadioClick();
     CreateAudio();
 }
@@ -182,41 +182,42 @@ void TMainForm1::FormShow() {
         if (State.GenFolder == folders.Gen)
             QDir().mkpath(folders.Gen);
     }
-    State.RecFileName = Mp3FileOf(State.Mp3Folder, FnameEdit->text());
+    State.RecFileName = Mp3FileOf(State.Mp3Folder, Source->FnameEdit->text());
     ImportFiles();
     GetSWFs();
     State.SourceMode = QStringLiteral("rec");
     State.OwnServerMode = true;
     State.CodeMode = QStringLiteral("email");
-    PageControl->setCurrentIndex(0);
+    Stack->setCurrentIndex(0);
     for (int i = 1; i < 6; ++i)
-        Logo[i]->setPixmap(Logo[0]->pixmap());
-    for (int i = 2; i <= 11; ++i)
-        imgHelp[i]->CopyPicture(imgHelp[1]);
-    imgHelp5ZEP->CopyPicture(imgHelp[1]);
-    imgHelp6ZEP->CopyPicture(imgHelp[1]);
+        Page(i).Logo->setPixmap(Welcome->Logo->pixmap());
+    for (THelpImage* h :
+         {Source->imgHelp2, Generate->imgHelp3, Upload->imgHelp4, Upload->imgHelp5,
+          Upload->imgHelp6, Upload->imgHelp7, Upload->imgHelp8, Code->imgHelp9, Players->imgHelp10,
+          Players->imgHelp11, Upload->imgHelp5ZEP, Upload->imgHelp6ZEP})
+        h->CopyPicture(Source->imgHelp1);
 
     LoadRecordingFormat(INIState(), State);
     LoadAccountsAndOptions(INIState(), State, [this](const QString& name, bool value) {
         // each flag goes to its check box right after it is read
         QCheckBox* box = nullptr;
         if (name.compare("PlayBtn", Qt::CaseInsensitive) == 0)
-            box = PlayBtnCheck;
+            box = Players->PlayBtnCheck;
         else if (name.compare("StopBtn", Qt::CaseInsensitive) == 0)
-            box = StopBtnCheck;
+            box = Players->StopBtnCheck;
         else if (name.compare("PauseBtn", Qt::CaseInsensitive) == 0)
-            box = PauseBtnCheck;
+            box = Players->PauseBtnCheck;
         else if (name.compare("AutoStart", Qt::CaseInsensitive) == 0)
-            box = AutoStartCheck;
+            box = Players->AutoStartCheck;
         if (box)
             box->setChecked(value);
     });
-    PolishCheck->setChecked(State.Polish);
-    FTPEdit->setText(State.FtpHost);
-    UserEdit->setText(State.FtpUser);
-    PassEdit->setText(State.FtpPass);
-    FolderEdit->setText(State.FtpFolder);
-    URLEdit->setText(State.FtpUrl);
+    Source->PolishCheck->setChecked(State.Polish);
+    Upload->FTPEdit->setText(State.FtpHost);
+    Upload->UserEdit->setText(State.FtpUser);
+    Upload->PassEdit->setText(State.FtpPass);
+    Upload->FolderEdit->setText(State.FtpFolder);
+    Upload->URLEdit->setText(State.FtpUrl);
     SelectFirstPlayer();
 
     // Keep the splash until it has been up for its minimum time.
@@ -310,12 +311,12 @@ void TMainForm1::SaveWindowState(TSettingsBatch& batch) {
 // --- navigation -------------------------------------------------------------
 
 void TMainForm1::GoToPage(int index) {
-    PageControl->setCurrentIndex(index);
+    Stack->setCurrentIndex(index);
 }
 
 void TMainForm1::NextBtn0Click() {
     GoToPage(1);
-    FnameEdit->setText(ProposeRecordingName());
+    Source->FnameEdit->setText(ProposeRecordingName());
 }
 
 void TMainForm1::BackBtn1Click() {
@@ -329,11 +330,11 @@ void TMainForm1::NextBtn1Click() {
 
 void TMainForm1::BackBtn2Click() {
     GoToPage(1);
-    FnameEdit->setText(ProposeRecordingName());
+    Source->FnameEdit->setText(ProposeRecordingName());
 }
 
 void TMainForm1::NextBtn2Click() {
-    const QListWidgetItem* item = swfList->currentItem();
+    const QListWidgetItem* item = Players->swfList->currentItem();
     if (!Refused(Session.NextFromPlayer(item && item->isSelected() ? item->text() : QString())))
         GoToPage(3);
 }
@@ -393,25 +394,18 @@ void TMainForm1::AboutBtnClick() {
     ShowAlertModal(Peers.AboutFrm);
 }
 
-namespace {
-void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
-    for (QWidget* w : controls)
-        w->setEnabled(enabled);
-}
-} // namespace
-
 void TMainForm1::DisableButtons() {
-    SetEnabled({BackBtn[1], NextBtn[1], ImportBtn, RecOptionsBtn}, false);
+    Source->SetButtonsEnabled(false);
 }
 
 void TMainForm1::EnableButtons() {
-    SetEnabled({BackBtn[1], NextBtn[1], ImportBtn, RecOptionsBtn}, true);
+    Source->SetButtonsEnabled(true);
 }
 
 void TMainForm1::DisableButtons4() {
-    SetEnabled({HelpBtn[4], BackBtn[4], NextBtn[4], FinishBtn[4], UploadBtn}, false);
+    Upload->SetButtonsEnabled(false);
 }
 
 void TMainForm1::EnableButtons4() {
-    SetEnabled({HelpBtn[4], BackBtn[4], NextBtn[4], FinishBtn[4], UploadBtn}, true);
+    Upload->SetButtonsEnabled(true);
 }

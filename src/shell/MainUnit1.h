@@ -3,10 +3,11 @@
 // tabs, the shared wizard state and the navigation between the pages. The
 // work done on each page lives in the handlers of its own source file.
 
-#include "platform/Dialogs.h"
 #include "core/TextCatalogue.h"
 #include "core/WizardSession.h"
 #include "core/WizardState.h"
+#include "platform/Dialogs.h"
+#include "shell/Pages.h"
 
 #include <QHash>
 #include <QPointer>
@@ -15,20 +16,8 @@
 #include <memory>
 #include <vector>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
 class QStackedWidget;
 class QTimer;
-class TImageButton;
-class THelpImage;
-class TEffectLabel;
 class TSettingsStore;
 class TSettingsBatch;
 class TAlertUploadForm;
@@ -36,13 +25,11 @@ class TMessageForm;
 class TMessageOKCancelForm;
 class TMessageCloseForm;
 class TAboutFrm;
-class TSampleBrowser;
 class TFTPSendForm;
 class TOptionsForm;
 class TLinkOptionsForm;
 struct TOptionsValues;
 class THintWindow;
-class TLevelChart;
 class TLevelMeter;
 class TDspRecorder;
 class TMP3Player;
@@ -200,88 +187,16 @@ class TMainForm1 : public QWidget {
     // Applies the saved position and size (when the keeper is on).
     void RestorePlacement();
 
-    // controls ------------------------------------------------------------
-    QStackedWidget* PageControl = nullptr;
-    QWidget *Step0 = nullptr, *Step1 = nullptr, *Step2 = nullptr, *Step3 = nullptr,
-            *Step4 = nullptr, *Step5 = nullptr;
-    QLabel* Logo[6] = {};
-    // navigation buttons (index = page); null where a page has none
-    QPushButton* BackBtn[6] = {};
-    QPushButton* NextBtn[5] = {};
-    QPushButton* FinishBtn[5] = {};
-    QPushButton* HelpBtn[6] = {}; // 1..5
-    QPushButton* CloseBtn5 = nullptr;
-    QPushButton* StartOverBtn = nullptr;
-    QPushButton* AboutBtn = nullptr;
-
-    // page 0
-    QLabel *LMDLabel5 = nullptr, *LMDLabel6 = nullptr, *LMDLabel4 = nullptr, *LMDLabel33 = nullptr,
-           *LMDLabel34 = nullptr;
-    TImageButton* Image2 = nullptr;
-    // page 1
-    QLabel *LMDLabel2 = nullptr, *LMDLabel3 = nullptr, *LMDLabel1 = nullptr;
-    QGroupBox* sourceGroup = nullptr;
-    QRadioButton *RecRadio = nullptr, *PlayRadio = nullptr;
-    QListWidget* FilesList = nullptr;
-    QLabel* FnameLabel = nullptr;
-    QLineEdit* FnameEdit = nullptr;
-    QCheckBox* PolishCheck = nullptr; // shown with the name of a new recording
-    QPushButton *ImportBtn = nullptr, *RecOptionsBtn = nullptr;
-    QGroupBox* controlsGroup = nullptr;
-    TImageButton *imgPlay = nullptr, *imgPause = nullptr, *imgStop = nullptr, *imgRec = nullptr;
-    QLabel *imgPlayDisabled = nullptr, *imgPauseDisabled = nullptr, *imgStopDisabled = nullptr,
-           *imgRecDisabled = nullptr;
-    TEffectLabel *PlayLabel = nullptr, *PauseLabel = nullptr, *StopLabel = nullptr,
-                 *RecLabel = nullptr;
-    QWidget *LeftChanPanel = nullptr, *RightChanPanel = nullptr;
-    TLevelChart *Chart1 = nullptr, *Chart2 = nullptr;
-    QGroupBox* encodeGroup = nullptr;
-    QProgressBar* MP3Progress = nullptr;
-    // page 2
-    QLabel *LMDLabel14 = nullptr, *LMDLabel15 = nullptr, *LMDLabel13 = nullptr;
-    QGroupBox *swfGroup = nullptr, *buttonsGroup = nullptr, *sampleGroup = nullptr;
-    QListWidget* swfList = nullptr;
-    QCheckBox *PlayBtnCheck = nullptr, *PauseBtnCheck = nullptr, *StopBtnCheck = nullptr,
-              *AutoStartCheck = nullptr;
-    QLabel* LMDSimpleLabel1 = nullptr;
-    QPushButton* LinkOptionsBtn = nullptr;
-    QString MorePlayersUrl;
-    TSampleBrowser* WB2 = nullptr;
-    // page 3
-    QLabel *LMDLabel12 = nullptr, *LMDLabel16 = nullptr, *LMDLabel19 = nullptr;
-    QGroupBox *mainGroup3 = nullptr, *LMDGroupBox12 = nullptr;
-    QPushButton *FileSettingsBtn = nullptr, *GenerateBtn = nullptr, *PreviewBtn = nullptr;
-    QProgressBar* GenerateProgress = nullptr;
-    TSampleBrowser* WB3 = nullptr;
-    QGroupBox* TranscriptGroup = nullptr;
-    QPlainTextEdit* TranscriptMemo = nullptr;
-    QString TranscriptPath;            // the file the box shows, empty with no recording
-    bool TranscriptSaveFailed = false; // said once until a save works again
-    // page 4
-    QLabel *LMDLabel21 = nullptr, *LMDLabel20 = nullptr;
-    QPushButton *FTPOptionsBtn = nullptr, *UploadBtn = nullptr, *LMDButton1 = nullptr;
-    QLabel *FTPLabel = nullptr, *HTTPLabel = nullptr, *Label4 = nullptr, *LMDLabel24 = nullptr,
-           *PassLabel = nullptr, *Label7 = nullptr, *Label8 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label5 = nullptr,
-           *Label6 = nullptr;
-    QLineEdit *FTPEdit = nullptr, *UserEdit = nullptr, *PassEdit = nullptr, *FolderEdit = nullptr,
-              *URLEdit = nullptr;
-    QLabel* RightLabelFTP = nullptr;
-    // page 5
-    QLabel *LMDLabel18 = nullptr, *LMDLabel17 = nullptr, *EmailLabel = nullptr,
-           *PlayerLabel = nullptr;
-    QPushButton *ClipboardBtn = nullptr, *PlayerCodeBtn = nullptr, *EmailCodeBtn = nullptr;
-    // the third view: one line that embeds the published page
-    QPushButton* PageCodeBtn = nullptr;
-    QLabel* PageCodeLabel = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    // help pictures imgHelp1..imgHelp11 (index = number), and the two of the
-    // hosted account
-    THelpImage* imgHelp[12] = {};
-    THelpImage *imgHelp5ZEP = nullptr, *imgHelp6ZEP = nullptr;
-
-    QTimer* Timer1 = nullptr; // level display, 50 ms
-    THintWindow* FlatHint1 = nullptr;
+    // the pages, each with its controls under their design names
+    TWizardPage& Page(int index) const; // 0 (welcome) to 5
+    TWelcomePage& WelcomePage() const { return *Welcome; }
+    TSourcePage& SourcePage() const { return *Source; }
+    TPlayerPage& PlayerPage() const { return *Players; }
+    TGeneratePage& GeneratePage() const { return *Generate; }
+    TUploadPage& UploadPage() const { return *Upload; }
+    TCodePage& CodePage() const { return *Code; }
+    // the stack that shows one page at a time
+    QStackedWidget* PageControl() const { return Stack; }
 
     // Set by start-up: closes the splash once it may close.
     std::function<bool()> SplashMayClose;
@@ -297,14 +212,6 @@ class TMainForm1 : public QWidget {
 
   private:
     void BuildPages();
-    void BuildStep0();
-    void BuildStep1();
-    void BuildStep2();
-    void BuildStep3();
-    void BuildStep4();
-    void BuildStep5();
-    QWidget* NewPage(int index, QLabel*& title, QLabel** subtitle, QLabel** counter);
-    void BuildBottomBar(int index);
     void LoadTexts();
     void SaveWindowState(TSettingsBatch& batch);
     void GoToPage(int index);
@@ -336,10 +243,17 @@ class TMainForm1 : public QWidget {
     void RecordingLost(const QString& why);
     CaptureBackendFactory CaptureFactory;
 
-    // controls that follow the window's right or bottom edge, with their
-    // distance from it, and those that stretch across it
-    std::vector<std::pair<QWidget*, int>> AnchoredRight, AnchoredBottom;
-    std::vector<QWidget*> Stretched;
+    QStackedWidget* Stack = nullptr;
+    TWelcomePage* Welcome = nullptr;
+    TSourcePage* Source = nullptr;
+    TPlayerPage* Players = nullptr;
+    TGeneratePage* Generate = nullptr;
+    TUploadPage* Upload = nullptr;
+    TCodePage* Code = nullptr;
+    QTimer* Timer1 = nullptr; // level display, 50 ms
+    THintWindow* FlatHint1 = nullptr;
+    QString TranscriptPath;            // the file Step 3's box shows, empty with no recording
+    bool TranscriptSaveFailed = false; // said once until a save works again
     std::unique_ptr<TSettingsStore> Store;
     QHash<QString, QString> Messages; // message texts, read once at creation
     bool ShownOnce = false;

@@ -17,14 +17,11 @@
 #include "web/PublishedPage.h"
 #include "web/PublishedSet.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -81,60 +78,54 @@ const QString kPage = QStringLiteral("page");
 
 void TMainForm1::WireWeb() {
     // the file system's order is no order; the players come sorted by name
-    swfList->setSortingEnabled(false);
-    connect(swfList, &QListWidget::currentItemChanged, this, [this] { swfListClick(); });
-    connect(PlayBtnCheck, &QCheckBox::toggled, this, &TMainForm1::PlayBtnCheckChange);
-    connect(PauseBtnCheck, &QCheckBox::toggled, this, &TMainForm1::PauseBtnCheckChange);
-    connect(StopBtnCheck, &QCheckBox::toggled, this, &TMainForm1::StopBtnCheckChange);
-    connect(AutoStartCheck, &QCheckBox::toggled, this, &TMainForm1::AutoStartCheckChange);
-    buttonsGroup->installEventFilter(new TResizeWatch(this, [this] { buttonsGroupResize(); }));
-    connect(LinkOptionsBtn, &QPushButton::clicked, this, &TMainForm1::LinkOptionsBtnClick);
-    connect(GenerateBtn, &QPushButton::clicked, this, &TMainForm1::GenerateBtnClick);
-    connect(PreviewBtn, &QPushButton::clicked, this, &TMainForm1::PreviewBtnClick);
+    Players->swfList->setSortingEnabled(false);
+    connect(Players->swfList, &QListWidget::currentItemChanged, this, [this] { swfListClick(); });
+    connect(Players->PlayBtnCheck, &QCheckBox::toggled, this, &TMainForm1::PlayBtnCheckChange);
+    connect(Players->PauseBtnCheck, &QCheckBox::toggled, this, &TMainForm1::PauseBtnCheckChange);
+    connect(Players->StopBtnCheck, &QCheckBox::toggled, this, &TMainForm1::StopBtnCheckChange);
+    connect(Players->AutoStartCheck, &QCheckBox::toggled, this, &TMainForm1::AutoStartCheckChange);
+    Players->buttonsGroup->installEventFilter(
+        new TResizeWatch(this, [this] { buttonsGroupResize(); }));
+    connect(Players->LinkOptionsBtn, &QPushButton::clicked, this, &TMainForm1::LinkOptionsBtnClick);
+    connect(Generate->GenerateBtn, &QPushButton::clicked, this, &TMainForm1::GenerateBtnClick);
+    connect(Generate->PreviewBtn, &QPushButton::clicked, this, &TMainForm1::PreviewBtnClick);
     // the transcript box shows the selected recording's whenever Step 3 opens
-    connect(PageControl, &QStackedWidget::currentChanged, this, [this] {
-        if (PageControl->currentWidget() == Step3)
+    connect(Stack, &QStackedWidget::currentChanged, this, [this] {
+        if (Stack->currentWidget() == Generate)
             LoadTranscriptMemo();
     });
-    connect(TranscriptMemo, &QPlainTextEdit::textChanged, this, &TMainForm1::TranscriptMemoChange);
-    connect(LMDButton1, &QPushButton::clicked, this, &TMainForm1::LMDButton1Click);
-    connect(URLEdit, &QLineEdit::textChanged, this, &TMainForm1::URLEditChange);
+    connect(Generate->TranscriptMemo, &QPlainTextEdit::textChanged, this,
+            &TMainForm1::TranscriptMemoChange);
+    connect(Upload->LMDButton1, &QPushButton::clicked, this, &TMainForm1::LMDButton1Click);
+    connect(Upload->URLEdit, &QLineEdit::textChanged, this, &TMainForm1::URLEditChange);
 
-    // the views of Step 5: exactly one button is down, the e-mail link first
-    auto* views = new QButtonGroup(this);
-    views->setExclusive(true);
-    for (QPushButton* b : {PlayerCodeBtn, EmailCodeBtn, PageCodeBtn}) {
-        b->setCheckable(true);
-        views->addButton(b);
-    }
-    EmailCodeBtn->setChecked(true);
-    connect(PlayerCodeBtn, &QPushButton::clicked, this, &TMainForm1::PlayerCodeBtnClick);
-    connect(EmailCodeBtn, &QPushButton::clicked, this, &TMainForm1::EmailCodeBtnClick);
-    connect(PageCodeBtn, &QPushButton::clicked, this, &TMainForm1::PageCodeBtnClick);
-    connect(ClipboardBtn, &QPushButton::clicked, this, &TMainForm1::ClipboardBtnClick);
+    connect(Code->PlayerCodeBtn, &QPushButton::clicked, this, &TMainForm1::PlayerCodeBtnClick);
+    connect(Code->EmailCodeBtn, &QPushButton::clicked, this, &TMainForm1::EmailCodeBtnClick);
+    connect(Code->PageCodeBtn, &QPushButton::clicked, this, &TMainForm1::PageCodeBtnClick);
+    connect(Code->ClipboardBtn, &QPushButton::clicked, this, &TMainForm1::ClipboardBtnClick);
 }
 
 // --- Step 2: players and options ---------------------------------------------
 
 void TMainForm1::GetSWFs() {
-    const QSignalBlocker quiet(swfList);
-    swfList->clear();
-    swfList->addItems(ListPlayers(State.SwfFolder));
-    swfList->setCurrentItem(nullptr);
+    const QSignalBlocker quiet(Players->swfList);
+    Players->swfList->clear();
+    Players->swfList->addItems(ListPlayers(State.SwfFolder));
+    Players->swfList->setCurrentItem(nullptr);
 }
 
 void TMainForm1::SelectFirstPlayer() {
-    if (swfList->count() == 0)
+    if (Players->swfList->count() == 0)
         return;
     {
-        const QSignalBlocker quiet(swfList);
-        swfList->setCurrentRow(0);
+        const QSignalBlocker quiet(Players->swfList);
+        Players->swfList->setCurrentRow(0);
     }
     swfListClick();
 }
 
 bool TMainForm1::MakeTxtFile() {
-    const QString player = SelectedText(swfList);
+    const QString player = SelectedText(Players->swfList);
     State.ParamLines = QStringList{PlayerParamString(OptionsOf(State), TParamUse::Sample)};
     QString why;
     if (!WriteSampleParamFile(State.SwfFolder, player, OptionsOf(State), &why)) {
@@ -148,55 +139,51 @@ bool TMainForm1::MakeTxtFile() {
 }
 
 void TMainForm1::swfListClick() {
-    if (!HasSelection(swfList))
+    if (!HasSelection(Players->swfList))
         return;
     if (!MakeTxtFile())
         return;
-    State.TemplateFileName = State.SwfFolder + swfList->currentItem()->text() + ".htm";
+    State.TemplateFileName = State.SwfFolder + Players->swfList->currentItem()->text() + ".htm";
     const QUrl sample = QUrl::fromLocalFile(State.TemplateFileName);
-    WB2->Navigate(sample);
-    WB3->Navigate(sample);
+    Players->WB2->Navigate(sample);
+    Generate->WB3->Navigate(sample);
     // the published set and its upload belonged to the previous choice
     Session.PublishedOutdated();
-    GenerateProgress->setValue(0);
+    Generate->GenerateProgress->setValue(0);
 }
 
 // A player keeps a Play button or starts by itself (the rule of the player
 // choice); the other box only shows what the rule made of it.
 void TMainForm1::PlayBtnCheckChange() {
-    State.SetPlayBtn(PlayBtnCheck->isChecked());
+    State.SetPlayBtn(Players->PlayBtnCheck->isChecked());
     {
-        const QSignalBlocker quiet(AutoStartCheck);
-        AutoStartCheck->setChecked(State.AutoStart);
+        const QSignalBlocker quiet(Players->AutoStartCheck);
+        Players->AutoStartCheck->setChecked(State.AutoStart);
     }
     swfListClick();
 }
 
 void TMainForm1::AutoStartCheckChange() {
-    State.SetAutoStart(AutoStartCheck->isChecked());
+    State.SetAutoStart(Players->AutoStartCheck->isChecked());
     {
-        const QSignalBlocker quiet(PlayBtnCheck);
-        PlayBtnCheck->setChecked(State.PlayBtn);
+        const QSignalBlocker quiet(Players->PlayBtnCheck);
+        Players->PlayBtnCheck->setChecked(State.PlayBtn);
     }
     swfListClick();
 }
 
 void TMainForm1::StopBtnCheckChange() {
-    State.StopBtn = StopBtnCheck->isChecked();
+    State.StopBtn = Players->StopBtnCheck->isChecked();
     swfListClick();
 }
 
 void TMainForm1::PauseBtnCheckChange() {
-    State.PauseBtn = PauseBtnCheck->isChecked();
+    State.PauseBtn = Players->PauseBtnCheck->isChecked();
     swfListClick();
 }
 
 void TMainForm1::buttonsGroupResize() {
-    const int t = buttonsGroup->width() / 3;
-    PauseBtnCheck->move(t, PauseBtnCheck->y());
-    StopBtnCheck->move(2 * t - 10, StopBtnCheck->y());
-    AutoStartCheck->move(2 * t - 10, AutoStartCheck->y());
-    imgHelp[10]->move(2 * t + 75, imgHelp[10]->y());
+    Players->SpreadOptions();
 }
 
 void TMainForm1::LinkOptionsBtnClick() {
@@ -218,30 +205,31 @@ void TMainForm1::LinkOptionsBtnClick() {
 // --- Step 3: generation and preview ------------------------------------------
 
 void TMainForm1::GenerateBtnClick() {
-    GenerateProgress->setValue(0);
-    if (Refused(Session.CanGenerate(SelectedText(FilesList), SelectedText(swfList))))
+    Generate->GenerateProgress->setValue(0);
+    if (Refused(
+            Session.CanGenerate(SelectedText(Source->FilesList), SelectedText(Players->swfList))))
         return;
     TPublishInput in;
-    in.Recording = FilesList->currentItem()->text();
-    in.Player = swfList->currentItem()->text();
+    in.Recording = Source->FilesList->currentItem()->text();
+    in.Player = Players->swfList->currentItem()->text();
     in.Mp3Folder = State.Mp3Folder;
     in.SwfFolder = State.SwfFolder;
     in.GenFolder = State.GenFolder;
     in.Options = OptionsOf(State);
     // the box's text even when it could not be kept in its file
     const QString transcript = TPublishedFiles(in.Recording).TranscriptIn(State.Mp3Folder);
-    in.Transcript =
-        transcript == TranscriptPath ? TranscriptMemo->toPlainText() : LoadTranscript(transcript);
+    in.Transcript = transcript == TranscriptPath ? Generate->TranscriptMemo->toPlainText()
+                                                 : LoadTranscript(transcript);
     in.Texts = PageTextsFrom([this](const char* key) { return Msg(key); });
     TPublishHooks hooks;
-    hooks.Progress = [this](int p) { GenerateProgress->setValue(p); };
+    hooks.Progress = [this](int p) { Generate->GenerateProgress->setValue(p); };
     hooks.Runner = RunOnWorker;
     hooks.CodeReady = [this] { GetCodeInfo(); };
     hooks.EmailReady = [this] { GetEmailInfo(); };
     hooks.PagesWritten = [this] {
         if (State.CodeMode == kCode)
-            Memo1->setPlainText(State.CodeLines.join(QChar('\n')));
-        Memo1->moveCursor(QTextCursor::Start);
+            Code->Memo1->setPlainText(State.CodeLines.join(QChar('\n')));
+        Code->Memo1->moveCursor(QTextCursor::Start);
     };
     const TPublishResult r = GeneratePublishedSet(in, hooks);
     State.PageLines.clear();
@@ -261,13 +249,13 @@ void TMainForm1::GenerateBtnClick() {
 }
 
 void TMainForm1::LoadTranscriptMemo() {
-    const QString recording = SelectedText(FilesList);
+    const QString recording = SelectedText(Source->FilesList);
     TranscriptPath =
         recording.isEmpty() ? QString() : TPublishedFiles(recording).TranscriptIn(State.Mp3Folder);
-    const QSignalBlocker quiet(TranscriptMemo);
-    TranscriptMemo->setPlainText(TranscriptPath.isEmpty() ? QString()
-                                                          : LoadTranscript(TranscriptPath));
-    TranscriptMemo->setEnabled(!TranscriptPath.isEmpty());
+    const QSignalBlocker quiet(Generate->TranscriptMemo);
+    Generate->TranscriptMemo->setPlainText(
+        TranscriptPath.isEmpty() ? QString() : LoadTranscript(TranscriptPath));
+    Generate->TranscriptMemo->setEnabled(!TranscriptPath.isEmpty());
     TranscriptSaveFailed = false;
 }
 
@@ -276,9 +264,9 @@ void TMainForm1::TranscriptMemoChange() {
         return;
     // the published pages carry the transcript, so they are out of date now
     Session.PublishedOutdated();
-    GenerateProgress->setValue(0);
+    Generate->GenerateProgress->setValue(0);
     QString why;
-    if (SaveTranscript(TranscriptPath, TranscriptMemo->toPlainText(), &why)) {
+    if (SaveTranscript(TranscriptPath, Generate->TranscriptMemo->toPlainText(), &why)) {
         TranscriptSaveFailed = false;
         return;
     }
@@ -291,9 +279,10 @@ void TMainForm1::TranscriptMemoChange() {
 }
 
 void TMainForm1::PreviewBtnClick() {
-    if (Refused(Session.CanPreview(SelectedText(FilesList))))
+    if (Refused(Session.CanPreview(SelectedText(Source->FilesList))))
         return;
-    const QString page = State.GenFolder + TPublishedFiles(FilesList->currentItem()->text()).Page();
+    const QString page =
+        State.GenFolder + TPublishedFiles(Source->FilesList->currentItem()->text()).Page();
     if (QFileInfo::exists(page)) {
         Launcher::Open(page, Launcher::Kind::Document);
         return;
@@ -318,9 +307,9 @@ void TMainForm1::LMDButton1Click() {
     if (!ChooseCopyFolder(Msg("MainFormFilesCopyDlg"), folder) || folder.isEmpty())
         return;
     State.FilesCopyPath = folder;
-    if (Refused(Session.CanCopyFiles(SelectedText(FilesList))))
+    if (Refused(Session.CanCopyFiles(SelectedText(Source->FilesList))))
         return;
-    const QStringList names = TPublishedFiles(FilesList->currentItem()->text()).SendOrder();
+    const QStringList names = TPublishedFiles(Source->FilesList->currentItem()->text()).SendOrder();
     const QString from = State.GenFolder, to = folder;
     TCopyOutcome failed; // the copy that ended the run, if any
     failed.State = TCopyOutcome::Copied;
@@ -347,19 +336,20 @@ void TMainForm1::LMDButton1Click() {
 // --- Step 5: linking code ----------------------------------------------------
 
 void TMainForm1::GetCodeInfo() {
-    const TPublishedFiles set(SelectedText(FilesList));
-    State.CodeLines = EmbedCodeLines(set, URLEdit->text());
-    State.WebCodeLines = QStringList{PageCodeLine(set, URLEdit->text())};
+    const TPublishedFiles set(SelectedText(Source->FilesList));
+    State.CodeLines = EmbedCodeLines(set, Upload->URLEdit->text());
+    State.WebCodeLines = QStringList{PageCodeLine(set, Upload->URLEdit->text())};
     if (State.CodeMode == kCode)
-        Memo1->setPlainText(State.CodeLines.join(QChar('\n')));
+        Code->Memo1->setPlainText(State.CodeLines.join(QChar('\n')));
     else if (State.CodeMode == kPage)
-        Memo1->setPlainText(State.WebCodeLines.join(QChar('\n')));
+        Code->Memo1->setPlainText(State.WebCodeLines.join(QChar('\n')));
 }
 
 void TMainForm1::GetEmailInfo() {
-    State.EmailLines = QStringList{EmailLink(TPublishedFiles(SelectedText(FilesList)), URLEdit->text())};
+    State.EmailLines = QStringList{
+        EmailLink(TPublishedFiles(SelectedText(Source->FilesList)), Upload->URLEdit->text())};
     if (State.CodeMode == kEmail)
-        Memo1->setPlainText(State.EmailLines.join(QChar('\n')));
+        Code->Memo1->setPlainText(State.EmailLines.join(QChar('\n')));
 }
 
 void TMainForm1::ShowCodeView(const QString& mode) {
@@ -367,12 +357,10 @@ void TMainForm1::ShowCodeView(const QString& mode) {
     const QStringList& lines = mode == kCode    ? State.CodeLines
                                : mode == kEmail ? State.EmailLines
                                                 : State.WebCodeLines;
-    Memo1->setPlainText(lines.join(QChar('\n')));
-    Memo1->moveCursor(QTextCursor::Start);
-    PlayerLabel->setVisible(mode == kCode);
-    EmailLabel->setVisible(mode == kEmail);
-    PageCodeLabel->setVisible(mode == kPage);
-    (mode == kCode ? PlayerCodeBtn : mode == kEmail ? EmailCodeBtn : PageCodeBtn)->setChecked(true);
+    Code->ShowView(mode == kCode    ? TCodePage::PlayerView
+                   : mode == kEmail ? TCodePage::EmailView
+                                    : TCodePage::PageView,
+                   lines.join(QChar('\n')));
 }
 
 void TMainForm1::PlayerCodeBtnClick() {
@@ -388,22 +376,16 @@ void TMainForm1::PageCodeBtnClick() {
 }
 
 void TMainForm1::ClipboardBtnClick() {
-    const QString text = Memo1->toPlainText();
-    if (text.isEmpty())
-        return;
-    Memo1->selectAll();
-    QString crlf = text;
-    crlf.replace(QChar('\n'), QStringLiteral("\r\n"));
-    QGuiApplication::clipboard()->setText(crlf);
+    Code->CopyToClipboard();
 }
 
 void TMainForm1::URLEditChange() {
-    State.FtpUrl = URLEdit->text();
+    State.FtpUrl = Upload->URLEdit->text();
     const QString stripped = StripHttp(State.FtpUrl);
     if (stripped != State.FtpUrl) {
         // the box takes the shortened text, which runs this handler again
         State.FtpUrl = stripped;
-        URLEdit->setText(stripped);
+        Upload->URLEdit->setText(stripped);
         return;
     }
     if (State.Generated) {

@@ -15,7 +15,7 @@ void MakePeerWindows(TMainForm1& main) {
     peers.FTPSendForm = new TFTPSendForm(&main);
     peers.OptionsForm = new TOptionsForm(&main);
     peers.LinkOptionsForm = new TLinkOptionsForm(&main);
-    peers.LinkOptionsForm->FormCreate(main.Logo[0]->pixmap());
+    peers.LinkOptionsForm->FormCreate(main.Page(0).Logo->pixmap());
     peers.MessageForm = new TMessageForm(&main);
     peers.AlertUploadForm = new TAlertUploadForm(&main);
     peers.MessageOKCancelForm = new TMessageOKCancelForm(&main);

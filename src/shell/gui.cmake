@@ -10,6 +10,10 @@ target_sources(murmelo_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MainUnit1.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWeb.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PeerWindows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerPages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PublishPages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampleBrowser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SourcePage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SplashUnit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WizardPage.cpp
 )

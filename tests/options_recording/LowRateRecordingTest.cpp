@@ -47,13 +47,13 @@ TEST_F(LowRateRecordingTest, SixteenKbitPerSecondRecordsAt11025Hz) {
         f->OKBtn[1]->click();
         return f->result();
     });
-    Main->RecOptionsBtn->click();
+    Main->SourcePage().RecOptionsBtn->click();
     EXPECT_TRUE(switched) << "16 kbit/s switched the dialog to 11025 Hz";
     ASSERT_EQ(Main->State.SampleRate, 11025);
     ASSERT_EQ(Main->State.BitRate, 16);
 
     Main->NextBtn0Click();
-    Main->FnameEdit->setText("Low rate");
+    Main->SourcePage().FnameEdit->setText("Low rate");
     Main->imgRecClick();
     ASSERT_TRUE(Responder.Messages.empty()) << Responder.Messages[0].Text.toStdString();
     QElapsedTimer t;

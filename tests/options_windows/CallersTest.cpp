@@ -14,20 +14,31 @@ namespace {
 
 using CallersTest = OptionsTest;
 
+// the three callers, each on its own page
+QPushButton* RecOptionsBtnOf(const TMainForm1& m) {
+    return m.SourcePage().RecOptionsBtn;
+}
+QPushButton* FileSettingsBtnOf(const TMainForm1& m) {
+    return m.GeneratePage().FileSettingsBtn;
+}
+QPushButton* FTPOptionsBtnOf(const TMainForm1& m) {
+    return m.UploadPage().FTPOptionsBtn;
+}
+
 const QString kAdvice = "This area is for advanced users who have multiple server settings. "
                         "If you're publishing to one server only, there is no need to change "
                         "anything here. Cancel this, then click on Generate Now. ";
 
 TEST_F(CallersTest, EachButtonOpensItsPageCentredOnTheWizard) {
     struct Case {
-        QPushButton* TMainForm1::*Button;
+        QPushButton* (*Button)(const TMainForm1&);
         QWidget* TOptionsForm::*Page;
         QString Heading;
     };
     const Case cases[] = {
-        {&TMainForm1::RecOptionsBtn, &TOptionsForm::Step1, "Recording Options"},
-        {&TMainForm1::FileSettingsBtn, &TOptionsForm::Step0, "Folders"},
-        {&TMainForm1::FTPOptionsBtn, &TOptionsForm::Step2, "FTP Options"},
+        {RecOptionsBtnOf, &TOptionsForm::Step1, "Recording Options"},
+        {FileSettingsBtnOf, &TOptionsForm::Step0, "Folders"},
+        {FTPOptionsBtnOf, &TOptionsForm::Step2, "FTP Options"},
     };
     Open();
     Main->State.AlertFileSettings = Main->State.AlertFtpSettings = false;
@@ -44,7 +55,7 @@ TEST_F(CallersTest, EachButtonOpensItsPageCentredOnTheWizard) {
             f->CancelBtn[0]->click();
             return f->result();
         });
-        (Main->*c.Button)->click();
+        c.Button(*Main)->click();
         ASSERT_EQ(Responder.Alerts.size(), 1u);
         EXPECT_EQ(Responder.Alerts[0].ClassName, "TOptionsForm");
         EXPECT_EQ(shownPage, Opt->*c.Page);
@@ -56,7 +67,7 @@ TEST_F(CallersTest, EachButtonOpensItsPageCentredOnTheWizard) {
 TEST_F(CallersTest, AdviceComesFirstAndCanBeSwitchedOff) {
     struct Case {
         const char* Name;
-        QPushButton* TMainForm1::*Button;
+        QPushButton* (*Button)(const TMainForm1&);
         bool WizardState::*Flag;
         QString Advice;
         bool Tick;
@@ -65,14 +76,14 @@ TEST_F(CallersTest, AdviceComesFirstAndCanBeSwitchedOff) {
     };
     const QString ftpAdvice = kAdvice + "Or Continue to edit options.";
     const Case cases[] = {
-        {"file settings, Continue", &TMainForm1::FileSettingsBtn, &WizardState::AlertFileSettings,
-         kAdvice, false, mrOk, true},
-        {"file settings, ticked and Cancel", &TMainForm1::FileSettingsBtn,
-         &WizardState::AlertFileSettings, kAdvice, true, mrCancel, false},
-        {"ftp, Cancel", &TMainForm1::FTPOptionsBtn, &WizardState::AlertFtpSettings, ftpAdvice,
-         false, mrCancel, false},
-        {"ftp, ticked and Continue", &TMainForm1::FTPOptionsBtn, &WizardState::AlertFtpSettings,
-         ftpAdvice, true, mrOk, true},
+        {"file settings, Continue", FileSettingsBtnOf, &WizardState::AlertFileSettings, kAdvice,
+         false, mrOk, true},
+        {"file settings, ticked and Cancel", FileSettingsBtnOf, &WizardState::AlertFileSettings,
+         kAdvice, true, mrCancel, false},
+        {"ftp, Cancel", FTPOptionsBtnOf, &WizardState::AlertFtpSettings, ftpAdvice, false, mrCancel,
+         false},
+        {"ftp, ticked and Continue", FTPOptionsBtnOf, &WizardState::AlertFtpSettings, ftpAdvice,
+         true, mrOk, true},
     };
     for (const Case& c : cases) {
         Open();
@@ -81,7 +92,7 @@ TEST_F(CallersTest, AdviceComesFirstAndCanBeSwitchedOff) {
             d->findChild<QCheckBox*>("NotShowCheckBox")->setChecked(c.Tick);
             return c.Answer;
         });
-        (Main->*c.Button)->click();
+        c.Button(*Main)->click();
         ASSERT_GE(Responder.Alerts.size(), 1u) << c.Name;
         EXPECT_EQ(Responder.Alerts[0].ClassName, "TMessageOKCancelForm") << c.Name;
         EXPECT_EQ(Responder.Alerts[0].Text, c.Advice) << c.Name;
@@ -90,7 +101,7 @@ TEST_F(CallersTest, AdviceComesFirstAndCanBeSwitchedOff) {
         // once switched off, the dialog opens at once
         if (c.Tick) {
             Responder.Alerts.clear();
-            (Main->*c.Button)->click();
+            c.Button(*Main)->click();
             ASSERT_EQ(Responder.Alerts.size(), 1u) << c.Name;
             EXPECT_EQ(Responder.Alerts[0].ClassName, "TOptionsForm") << c.Name;
         }
@@ -107,7 +118,7 @@ TEST_F(CallersTest, OkFromTheWizardChangesItsValues) {
         f->OKBtn[1]->click();
         return f->result();
     });
-    Main->RecOptionsBtn->click();
+    Main->SourcePage().RecOptionsBtn->click();
     EXPECT_EQ(Main->State.Channels, 2);
 }
 

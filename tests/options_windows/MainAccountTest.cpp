@@ -20,14 +20,14 @@ class MainAccountTest : public WindowTest {
 
 struct AccountBox {
     const char* Name;
-    QLineEdit* TMainForm1::*Edit;
+    QLineEdit* TUploadPage::*Edit;
     QString WizardState::*Field;
 };
 const AccountBox kBoxes[] = {
-    {"FTPEdit", &TMainForm1::FTPEdit, &WizardState::FtpHost},
-    {"UserEdit", &TMainForm1::UserEdit, &WizardState::FtpUser},
-    {"PassEdit", &TMainForm1::PassEdit, &WizardState::FtpPass},
-    {"FolderEdit", &TMainForm1::FolderEdit, &WizardState::FtpFolder},
+    {"FTPEdit", &TUploadPage::FTPEdit, &WizardState::FtpHost},
+    {"UserEdit", &TUploadPage::UserEdit, &WizardState::FtpUser},
+    {"PassEdit", &TUploadPage::PassEdit, &WizardState::FtpPass},
+    {"FolderEdit", &TUploadPage::FolderEdit, &WizardState::FtpFolder},
 };
 
 TEST_F(MainAccountTest, EveryChangeOfABoxReachesTheState) {
@@ -38,10 +38,10 @@ TEST_F(MainAccountTest, EveryChangeOfABoxReachesTheState) {
     Main = new TMainForm1;
     Main->show();
     // start-up wrote the stored account into the boxes
-    EXPECT_EQ(Main->FTPEdit->text(), "ftp.saved.example");
+    EXPECT_EQ(Main->UploadPage().FTPEdit->text(), "ftp.saved.example");
     EXPECT_EQ(Main->State.FtpFolder, "/www");
     for (const AccountBox& b : kBoxes) {
-        QLineEdit* edit = Main->*b.Edit;
+        QLineEdit* edit = Main->UploadPage().*b.Edit;
         edit->setText("by code " + QString::fromLatin1(b.Name));
         EXPECT_EQ(Main->State.*b.Field, "by code " + QString::fromLatin1(b.Name)) << b.Name;
         edit->clear();
@@ -57,7 +57,7 @@ TEST_F(MainAccountTest, OutsideOwnServerModeTheBoxesChangeNoAccount) {
     Main->show();
     Main->State.OwnServerMode = false;
     for (const AccountBox& b : kBoxes) {
-        (Main->*b.Edit)->setText("ignored");
+        (Main->UploadPage().*b.Edit)->setText("ignored");
         EXPECT_EQ(Main->State.*b.Field, "") << b.Name;
     }
 }

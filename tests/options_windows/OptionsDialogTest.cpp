@@ -184,8 +184,8 @@ TEST_F(DialogTest, MP3FolderChangeIsDetectedOnTheExactText) {
         WizardState& s = Main->State;
         s.AlertMp3FolderChanged = c.AlertOn;
         s.Generated = true;
-        Main->GenerateProgress->setValue(100);
-        Main->FnameEdit->setText("next take");
+        Main->GeneratePage().GenerateProgress->setValue(100);
+        Main->SourcePage().FnameEdit->setText("next take");
         ShowDialog();
         Opt->MP3Edit->setText(ProgramDir() + c.Box);
         Responder.Alerts.clear();
@@ -208,10 +208,10 @@ TEST_F(DialogTest, MP3FolderChangeIsDetectedOnTheExactText) {
         EXPECT_EQ(s.AlertMp3FolderChanged, c.AlertOn && !c.TickNotShow);
         const QString expectFolder = c.Changed ? ProgramDir() + c.Box : Mp3Dir();
         EXPECT_EQ(s.Mp3Folder, expectFolder.endsWith('/') ? expectFolder : expectFolder + '/');
-        ASSERT_EQ(Main->FilesList->count(), 1);
-        EXPECT_EQ(Main->FilesList->item(0)->text(), c.Listed);
+        ASSERT_EQ(Main->SourcePage().FilesList->count(), 1);
+        EXPECT_EQ(Main->SourcePage().FilesList->item(0)->text(), c.Listed);
         EXPECT_EQ(s.Generated, !c.Changed);
-        EXPECT_EQ(Main->GenerateProgress->value(), c.Changed ? 0 : 100);
+        EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), c.Changed ? 0 : 100);
         // Rec now records into the folder in use
         EXPECT_EQ(s.RecFileName, s.Mp3Folder + "next take.mp3");
         EXPECT_EQ(s.TempWavName, s.Mp3Folder + "MRL_TMP.WAV");
@@ -226,19 +226,19 @@ TEST_F(DialogTest, GeneratedFilesFolderChangeAsksForNewFiles) {
     Open();
     WizardState& s = Main->State;
     s.Generated = true;
-    Main->GenerateProgress->setValue(100);
+    Main->GeneratePage().GenerateProgress->setValue(100);
     ShowDialog();
     Opt->ZEPEdit->setText(GenDir().chopped(1)); // same folder without separator
     Opt->OKBtn[0]->click();
     EXPECT_TRUE(s.Generated);
-    EXPECT_EQ(Main->GenerateProgress->value(), 100);
+    EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 100);
 
     ShowDialog();
     Opt->ZEPEdit->setText(ProgramDir() + "Pub");
     Opt->OKBtn[0]->click();
     EXPECT_EQ(s.GenFolder, ProgramDir() + "Pub/");
     EXPECT_FALSE(s.Generated);
-    EXPECT_EQ(Main->GenerateProgress->value(), 0);
+    EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 0);
     EXPECT_EQ(s.Mp3Folder, Mp3Dir());
     EXPECT_TRUE(Responder.Alerts.empty()) << "only an MP3 folder change warns";
 }
@@ -262,8 +262,8 @@ void EditAllPages(TOptionsForm* f, const QString& folder) {
 TEST_F(DialogTest, CancelAfterEditingEveryPageChangesNothing) {
     QDir(ProgramDir()).mkdir("Elsewhere");
     Open();
-    Main->FTPEdit->setText("ftp.old.example");
-    Main->URLEdit->setText("www.old.example");
+    Main->UploadPage().FTPEdit->setText("ftp.old.example");
+    Main->UploadPage().URLEdit->setText("www.old.example");
     const WizardState before = Main->State;
     for (auto cancel : {+[](TOptionsForm* f) { f->CancelBtn[1]->click(); },
                         +[](TOptionsForm* f) { f->reject(); }}) {
@@ -281,7 +281,7 @@ TEST_F(DialogTest, CancelAfterEditingEveryPageChangesNothing) {
         EXPECT_EQ(s.FtpHost, "ftp.old.example");
         EXPECT_EQ(s.FtpUser, before.FtpUser);
         EXPECT_EQ(s.FtpUrl, before.FtpUrl);
-        EXPECT_EQ(Main->URLEdit->text(), "www.old.example");
+        EXPECT_EQ(Main->UploadPage().URLEdit->text(), "www.old.example");
         EXPECT_TRUE(Responder.Alerts.empty());
     }
     // the next showing starts from the wizard's values again
@@ -312,11 +312,11 @@ TEST_F(DialogTest, OkOnTheFtpPageAppliesEveryPage) {
     EXPECT_EQ(s.FtpFolder, "/new/folder");
     EXPECT_EQ(s.FtpUrl, "www.new.example/voice");
     // the upload page shows the account, and its own handlers keep it
-    EXPECT_EQ(Main->FTPEdit->text(), "ftp.new.example");
-    EXPECT_EQ(Main->UserEdit->text(), "new user");
-    EXPECT_EQ(Main->PassEdit->text(), "new pass");
-    EXPECT_EQ(Main->FolderEdit->text(), "/new/folder");
-    EXPECT_EQ(Main->URLEdit->text(), "www.new.example/voice");
+    EXPECT_EQ(Main->UploadPage().FTPEdit->text(), "ftp.new.example");
+    EXPECT_EQ(Main->UploadPage().UserEdit->text(), "new user");
+    EXPECT_EQ(Main->UploadPage().PassEdit->text(), "new pass");
+    EXPECT_EQ(Main->UploadPage().FolderEdit->text(), "/new/folder");
+    EXPECT_EQ(Main->UploadPage().URLEdit->text(), "www.new.example/voice");
     EXPECT_EQ(Opt->ProfileName, "Current Settings");
 }
 
@@ -383,18 +383,18 @@ TEST_F(DialogTest, ANewMP3FolderLeavesNoOldFileReadyToPlay) {
     QDir(ProgramDir()).mkdir("Other");
     Open();
     Main->State.AlertMp3FolderChanged = false;
-    Main->PlayRadio->click();
-    Main->FilesList->setCurrentRow(0);
+    Main->SourcePage().PlayRadio->click();
+    Main->SourcePage().FilesList->setCurrentRow(0);
     Main->FilesListClick();
     ASSERT_TRUE(Main->Player->IsOpen());
-    ASSERT_TRUE(Main->imgPlay->isEnabled());
+    ASSERT_TRUE(Main->SourcePage().imgPlay->isEnabled());
 
     ShowDialog();
     Opt->MP3Edit->setText(ProgramDir() + "Other");
     Opt->OKBtn[0]->click();
-    EXPECT_EQ(Main->FilesList->count(), 0);
+    EXPECT_EQ(Main->SourcePage().FilesList->count(), 0);
     EXPECT_FALSE(Main->Player->IsOpen());
-    EXPECT_FALSE(Main->imgPlay->isEnabled());
+    EXPECT_FALSE(Main->SourcePage().imgPlay->isEnabled());
     EXPECT_TRUE(Responder.Messages.empty());
 }
 } // namespace

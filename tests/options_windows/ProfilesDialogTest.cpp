@@ -40,7 +40,7 @@ TEST_F(ProfilesTest, ListedOncePerPageAndChosenIntoEveryPage) {
                               ProgramDir().toUtf8() + "GenA\"\n") +
                   Profile("Folders", "Only folders", "\"MP3Path\"=\"/x/\"\n"));
     Open();
-    Main->FTPEdit->setText("ftp.current");
+    Main->UploadPage().FTPEdit->setText("ftp.current");
     ShowDialog();
     EXPECT_TRUE(Opt->ProfilesListed);
     EXPECT_EQ(Entries(Opt->SettingsCombo[0]), QStringList({"Current Settings", "Only folders"}));

@@ -52,8 +52,8 @@ class UploadFlowTest : public WindowTest {
         Form = Main->Peers.FTPSendForm;
         Main->move(100, 50);
         Main->show();
-        Main->FilesList->setCurrentItem(
-            Main->FilesList->findItems("my message", Qt::MatchExactly).value(0));
+        Main->SourcePage().FilesList->setCurrentItem(
+            Main->SourcePage().FilesList->findItems("my message", Qt::MatchExactly).value(0));
         Main->State.Generated = true;
         if (writeFiles)
             for (int i = 0; i < kExt.size(); ++i) {
@@ -61,22 +61,23 @@ class UploadFlowTest : public WindowTest {
                 Touch(GenDir() + "my_message" + kExt[i], bytes);
                 Contents << bytes;
             }
-        Main->PageControl->setCurrentIndex(4);
-        Main->FTPEdit->setText("127.0.0.1");
-        Main->UserEdit->setText("tester");
-        Main->PassEdit->setText("s3cret!");
-        Main->FolderEdit->setText("");
+        Main->PageControl()->setCurrentIndex(4);
+        Main->UploadPage().FTPEdit->setText("127.0.0.1");
+        Main->UploadPage().UserEdit->setText("tester");
+        Main->UploadPage().PassEdit->setText("s3cret!");
+        Main->UploadPage().FolderEdit->setText("");
         Form->Session.Client.QuitTimeoutMs = 300;
     }
     bool Step4ButtonsEnabled() const {
-        return Main->UploadBtn->isEnabled() && Main->NextBtn[4]->isEnabled() &&
-               Main->BackBtn[4]->isEnabled() && Main->HelpBtn[4]->isEnabled();
+        return Main->UploadPage().UploadBtn->isEnabled() &&
+               Main->UploadPage().NextBtn->isEnabled() && Main->UploadPage().BackBtn->isEnabled() &&
+               Main->UploadPage().HelpBtn->isEnabled();
     }
     // Clicks Upload and waits until the session is over.
     void Upload(quint16 port) {
         // the port as a user types it: in the site name
-        Main->FTPEdit->setText(QString("127.0.0.1:%1").arg(port));
-        Main->UploadBtn->click();
+        Main->UploadPage().FTPEdit->setText(QString("127.0.0.1:%1").arg(port));
+        Main->UploadPage().UploadBtn->click();
         ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
         EXPECT_TRUE(WaitFor([&] { return Form->Session.Client.OpenConnections() == 0; }, 3000));
     }
@@ -95,7 +96,7 @@ TEST_F(UploadFlowTest, RequestChecksInOrderWithTheirMessages) {
         QString Message; // "%1" stands for the generated-files folder
     };
     const std::vector<Case> cases = {
-        {"nothing chosen", [this] { Main->FilesList->clearSelection(); },
+        {"nothing chosen", [this] { Main->SourcePage().FilesList->clearSelection(); },
          "You have to select a sound before you can upload the audio flash"},
         {"not generated", [this] { Main->State.Generated = false; },
          "You must generate the player before you can go to the next step"},
@@ -103,14 +104,15 @@ TEST_F(UploadFlowTest, RequestChecksInOrderWithTheirMessages) {
          [this] {
              QFile::remove(GenDir() + "my_message.swf");
              QFile::remove(GenDir() + "my_message.txt");
-             Main->UserEdit->clear();
+             Main->UploadPage().UserEdit->clear();
          },
          "File %1my_message.swf doesn't exists. Can't upload!"},
-        {"empty user", [this] { Main->UserEdit->clear(); }, "User name can't be empty!"},
+        {"empty user", [this] { Main->UploadPage().UserEdit->clear(); },
+         "User name can't be empty!"},
         {"blank user passes, empty password",
          [this] {
-             Main->UserEdit->setText("  ");
-             Main->PassEdit->clear();
+             Main->UploadPage().UserEdit->setText("  ");
+             Main->UploadPage().PassEdit->clear();
          },
          "Password can't be empty!"},
     };
@@ -145,7 +147,7 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
     Touch(Mp3Dir() + "my message.mp3", QByteArray(150000, 'm'));
     Open(false);
     Main->State.Generated = false;
-    Main->GenerateBtn->click();
+    Main->GeneratePage().GenerateBtn->click();
     ASSERT_TRUE(Main->State.Generated);
     ASSERT_EQ(Responder.Alerts.size(), 1u); // "Files Generated!"
     Responder.Alerts.clear();
@@ -154,14 +156,14 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ext.toStdString();
         Contents << f.readAll();
     }
-    Main->PageControl->setCurrentIndex(4);
-    Main->FolderEdit->setText("voice");
+    Main->PageControl()->setCurrentIndex(4);
+    Main->UploadPage().FolderEdit->setText("voice");
     bool disabledWhileSending = false;
     QString labelWhileSending;
     QObject::connect(&Form->Session.Client, &TFtpClient::Display, [&](const QString& l) {
         if (l.startsWith("> STOR")) {
-            disabledWhileSending = !Main->NextBtn[4]->isEnabled() &&
-                                   !Main->UploadBtn->isEnabled() && Form->isVisible();
+            disabledWhileSending = !Main->UploadPage().NextBtn->isEnabled() &&
+                                   !Main->UploadPage().UploadBtn->isEnabled() && Form->isVisible();
             labelWhileSending = Form->Label1->text();
         }
     });
@@ -201,8 +203,8 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
     EXPECT_EQ(Form->StatusText->text(), QString("Processed %1 of %1").arg(Contents[4].size()));
 
     // Next now goes on without the reminder
-    Main->NextBtn[4]->click();
-    EXPECT_EQ(Main->PageControl->currentIndex(), 5);
+    Main->UploadPage().NextBtn->click();
+    EXPECT_EQ(Main->PageControl()->currentIndex(), 5);
     EXPECT_EQ(Responder.Alerts.size(), 1u);
 }
 
@@ -248,7 +250,7 @@ TEST_F(UploadFlowTest, WrongPasswordShowsTheAuthenticationAdviceAndCloses) {
     if (!server.Start())
         GTEST_SKIP() << server.Error.toStdString();
     Open();
-    Main->PassEdit->setText("wrong");
+    Main->UploadPage().PassEdit->setText("wrong");
     QRect frameAtError;
     QObject::connect(&Form->Session.Client, &TFtpClient::Display, [&](const QString& l) {
         if (l.startsWith("< 530"))
@@ -271,12 +273,12 @@ TEST_F(UploadFlowTest, WrongPasswordShowsTheAuthenticationAdviceAndCloses) {
 
 TEST_F(UploadFlowTest, ASecondRequestWhileTheFolderIsMadeOnlyShowsTheWindow) {
     Open();
-    Main->FolderEdit->setText("site/voice");
+    Main->UploadPage().FolderEdit->setText("site/voice");
     TScriptedFtpServer server;
     bool uploadEnabledDuringMkd = true;
     server.Script = [&](const QString& verb, int) -> std::optional<TFtpAction> {
         if (verb == "MKD") {
-            uploadEnabledDuringMkd = Main->UploadBtn->isEnabled();
+            uploadEnabledDuringMkd = Main->UploadPage().UploadBtn->isEnabled();
             Main->UploadBtnClick(); // a second request while the folder is made
         }
         return std::nullopt;
@@ -295,8 +297,8 @@ TEST_F(UploadFlowTest, AnIpv6SiteNameWithItsPort) {
     if (!server.Start())
         GTEST_SKIP() << server.Error.toStdString();
     Open();
-    Main->FTPEdit->setText(QString("[::1]:%1").arg(server.Port()));
-    Main->UploadBtn->click();
+    Main->UploadPage().FTPEdit->setText(QString("[::1]:%1").arg(server.Port()));
+    Main->UploadPage().UploadBtn->click();
     ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
     EXPECT_TRUE(Responder.Messages.empty()) << LogLines().join('\n').toStdString();
     EXPECT_TRUE(Main->UploadOk());
@@ -313,9 +315,9 @@ TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
     Main->State.FtpSftp = true;
     Form->Session.Sftp.KnownHostsFile = keys.path() + "/known_hosts";
     Form->Session.Sftp.SshDir = keys.path();
-    Main->FTPEdit->setText(QString("127.0.0.1:%1").arg(server.Port()));
-    Main->UserEdit->setText(TSshServer::User);
-    Main->PassEdit->setText(TSshServer::Password);
+    Main->UploadPage().FTPEdit->setText(QString("127.0.0.1:%1").arg(server.Port()));
+    Main->UploadPage().UserEdit->setText(TSshServer::User);
+    Main->UploadPage().PassEdit->setText(TSshServer::Password);
     const QString question =
         QString("The server [127.0.0.1]:%1 is not known yet. Its ssh-ed25519 key has the "
                 "fingerprint %2. Compare it with the fingerprint your hosting provider gives. "
@@ -326,7 +328,7 @@ TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
         SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
         Responder.Messages.clear();
         Responder.MessageAnswers = {answer};
-        Main->UploadBtn->click();
+        Main->UploadPage().UploadBtn->click();
         ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
         ASSERT_EQ(Responder.Messages.size(), 1u) << LogLines().join('\n').toStdString();
         EXPECT_EQ(Responder.Messages[0].Text, question) << LogLines().join(QChar(10)).toStdString();
@@ -339,7 +341,7 @@ TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
     }
     // known from now on; an empty password is no refusal over SSH
     Responder.Messages.clear();
-    Main->PassEdit->clear();
+    Main->UploadPage().PassEdit->clear();
     Main->UploadBtnClick();
     ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
     ASSERT_EQ(Responder.Messages.size(), 1u);
@@ -353,7 +355,7 @@ TEST_F(UploadFlowTest, APortThatIsNoPortIsRefusedBeforeAnythingIsSent) {
                              "[::1]:"}) {
         SCOPED_TRACE(site);
         Responder.Messages.clear();
-        Main->FTPEdit->setText(site);
+        Main->UploadPage().FTPEdit->setText(site);
         Main->UploadBtnClick();
         ASSERT_EQ(Responder.Messages.size(), 1u);
         EXPECT_EQ(Responder.Messages[0].Text,
@@ -407,8 +409,8 @@ TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietlyAndNextStillReminds
         }
         return std::nullopt;
     };
-    Main->FTPEdit->setText(QString("127.0.0.1:%1").arg(server.Port()));
-    Main->UploadBtn->click();
+    Main->UploadPage().FTPEdit->setText(QString("127.0.0.1:%1").arg(server.Port()));
+    Main->UploadPage().UploadBtn->click();
     ASSERT_TRUE(WaitFor([&] { return server.Commands.filter("STOR").size() == 3; }));
     EXPECT_FALSE(Step4ButtonsEnabled());
     Form->CancelBtn->click();
@@ -423,10 +425,10 @@ TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietlyAndNextStillReminds
         static_cast<TAlertUploadForm*>(d)->FtpInfoButton->click();
         return d->result();
     });
-    Main->NextBtn[4]->click();
+    Main->UploadPage().NextBtn->click();
     ASSERT_EQ(Responder.Alerts.size(), 1u);
     EXPECT_EQ(Responder.Alerts[0].ClassName, "TAlertUploadForm");
-    EXPECT_EQ(Main->PageControl->currentIndex(), 4);
+    EXPECT_EQ(Main->PageControl()->currentIndex(), 4);
 }
 
 TEST_F(UploadFlowTest, CloseBoxHidesTheWindowWhileTheSessionGoesOn) {
@@ -447,7 +449,7 @@ TEST_F(UploadFlowTest, CloseBoxHidesTheWindowWhileTheSessionGoesOn) {
     EXPECT_TRUE(Main->UploadOk());
     EXPECT_EQ(Responder.Alerts.size(), 1u);
     // a later session starts with Cancel on its button again
-    Main->UploadBtn->click();
+    Main->UploadPage().UploadBtn->click();
     EXPECT_EQ(Form->CancelBtn->text(), "Cancel");
     ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
 }
@@ -495,15 +497,15 @@ TEST_F(UploadFlowTest, HostedModeEditsFollowTheirOwnRules) {
     Open(false);
     Main->State.OwnServerMode = false;
     const QString ownHost = Main->State.FtpHost, ownUser = Main->State.FtpUser;
-    Main->UserEdit->setText("anna");
+    Main->UploadPage().UserEdit->setText("anna");
     EXPECT_EQ(Main->State.HostedUser, "anna");
     EXPECT_EQ(Main->State.HostedFolder, "/");
-    EXPECT_EQ(Main->FolderEdit->text(), "/");
-    EXPECT_EQ(Main->URLEdit->text(), Main->GetFtpHost());
-    Main->PassEdit->setText("pw");
+    EXPECT_EQ(Main->UploadPage().FolderEdit->text(), "/");
+    EXPECT_EQ(Main->UploadPage().URLEdit->text(), Main->GetFtpHost());
+    Main->UploadPage().PassEdit->setText("pw");
     EXPECT_EQ(Main->State.HostedPass, "pw");
-    Main->FTPEdit->setText("elsewhere");
-    Main->FolderEdit->setText("sub");
+    Main->UploadPage().FTPEdit->setText("elsewhere");
+    Main->UploadPage().FolderEdit->setText("sub");
     EXPECT_EQ(Main->State.HostedFolder, "/");
     EXPECT_EQ(Main->State.FtpHost, ownHost);
     EXPECT_EQ(Main->State.FtpUser, ownUser);
@@ -511,7 +513,7 @@ TEST_F(UploadFlowTest, HostedModeEditsFollowTheirOwnRules) {
 
 TEST_F(UploadFlowTest, AccountComesFromTheEditsOfTheCurrentMode) {
     Open(false);
-    Main->FTPEdit->setText("ftp.own.test");
+    Main->UploadPage().FTPEdit->setText("ftp.own.test");
     Main->State.FtpHost = "stale";
     EXPECT_EQ(Main->GetFtpHost(), "ftp.own.test");
     EXPECT_EQ(Main->GetFtpUser(), "tester");

@@ -70,25 +70,25 @@ class Step1Test : public WindowTest {
     }
     QStringList Entries() const {
         QStringList l;
-        for (int i = 0; i < Main->FilesList->count(); ++i)
-            l << Main->FilesList->item(i)->text();
+        for (int i = 0; i < Main->SourcePage().FilesList->count(); ++i)
+            l << Main->SourcePage().FilesList->item(i)->text();
         return l;
     }
     QString Selected() const {
-        auto* it = Main->FilesList->currentItem();
+        auto* it = Main->SourcePage().FilesList->currentItem();
         return it && it->isSelected() ? it->text() : QString();
     }
     void Choose(const QString& entry) {
-        Main->FilesList->setCurrentItem(
-            Main->FilesList->findItems(entry, Qt::MatchExactly).value(0));
+        Main->SourcePage().FilesList->setCurrentItem(
+            Main->SourcePage().FilesList->findItems(entry, Qt::MatchExactly).value(0));
         Main->FilesListClick();
     }
     // Play, Pause, Stop, Rec: true where the button is active
     std::array<bool, 4> Appearance() const {
-        return {!Main->imgPlayDisabled->isVisibleTo(Main->controlsGroup),
-                !Main->imgPauseDisabled->isVisibleTo(Main->controlsGroup),
-                !Main->imgStopDisabled->isVisibleTo(Main->controlsGroup),
-                !Main->imgRecDisabled->isVisibleTo(Main->controlsGroup)};
+        return {!Main->SourcePage().imgPlayDisabled->isVisibleTo(Main->SourcePage().controlsGroup),
+                !Main->SourcePage().imgPauseDisabled->isVisibleTo(Main->SourcePage().controlsGroup),
+                !Main->SourcePage().imgStopDisabled->isVisibleTo(Main->SourcePage().controlsGroup),
+                !Main->SourcePage().imgRecDisabled->isVisibleTo(Main->SourcePage().controlsGroup)};
     }
 
     TMainForm1* Main = nullptr;
@@ -118,7 +118,7 @@ TEST_F(Step1Test, PlayerButtonAppearances) {
     for (const auto& [name, active] : table) {
         Main->ShowPlayerBtns(name);
         EXPECT_EQ(Appearance(), active) << name;
-        EXPECT_EQ(Main->PlayLabel->style3D(),
+        EXPECT_EQ(Main->SourcePage().PlayLabel->style3D(),
                   active[0] ? TEffectLabel::tdExtrude : TEffectLabel::tdSunken);
     }
     Main->ShowPlayerBtns("pause");
@@ -131,16 +131,16 @@ TEST_F(Step1Test, ChoosingAFileOpensItAndForgetsTheGeneratedSet) {
     Touch(Mp3Dir() + "broken.mp3", QByteArray(4000, 'z'));
     Open();
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, true}));
-    Main->PlayRadio->click();
+    Main->SourcePage().PlayRadio->click();
     EXPECT_EQ(Main->State.SourceMode, "play");
-    EXPECT_TRUE(Main->FilesList->isVisibleTo(Main->sourceGroup));
-    EXPECT_FALSE(Main->FnameEdit->isVisibleTo(Main->sourceGroup));
+    EXPECT_TRUE(Main->SourcePage().FilesList->isVisibleTo(Main->SourcePage().sourceGroup));
+    EXPECT_FALSE(Main->SourcePage().FnameEdit->isVisibleTo(Main->SourcePage().sourceGroup));
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, false}))
         << "nothing selected";
 
     Main->State.Generated = true;
     Main->SetUploadOk(true);
-    Main->GenerateProgress->setValue(100);
+    Main->GeneratePage().GenerateProgress->setValue(100);
     Choose("Hello world");
     EXPECT_EQ(Main->State.PlayFileName, Mp3Dir() + "Hello world.mp3");
     EXPECT_EQ(Main->Player->FileName, Mp3Dir() + "Hello world.mp3");
@@ -148,7 +148,7 @@ TEST_F(Step1Test, ChoosingAFileOpensItAndForgetsTheGeneratedSet) {
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{true, false, false, false}));
     EXPECT_FALSE(Main->State.Generated);
     EXPECT_FALSE(Main->UploadOk());
-    EXPECT_EQ(Main->GenerateProgress->value(), 0);
+    EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 0);
     EXPECT_TRUE(Responder.Messages.empty());
 
     // a file the player cannot open: its error, and the rest is left alone
@@ -158,9 +158,9 @@ TEST_F(Step1Test, ChoosingAFileOpensItAndForgetsTheGeneratedSet) {
     EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
     EXPECT_TRUE(Main->State.Generated);
 
-    Main->RecRadio->click();
+    Main->SourcePage().RecRadio->click();
     EXPECT_EQ(Main->State.SourceMode, "rec");
-    EXPECT_FALSE(Main->FilesList->isVisibleTo(Main->sourceGroup));
+    EXPECT_FALSE(Main->SourcePage().FilesList->isVisibleTo(Main->SourcePage().sourceGroup));
     EXPECT_FALSE(Main->Player->IsOpen());
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, true}));
 }
@@ -168,7 +168,7 @@ TEST_F(Step1Test, ChoosingAFileOpensItAndForgetsTheGeneratedSet) {
 TEST_F(Step1Test, AFileIsMeasuredOnceUntilANewTakeReplacesIt) {
     CopyTone(Mp3Dir() + "Hello.mp3");
     Open();
-    Main->PlayRadio->click();
+    Main->SourcePage().PlayRadio->click();
     const int before = TMP3Player::FullScans();
     Choose("Hello");
     const qint64 length = Main->Player->Length();
@@ -199,7 +199,7 @@ TEST_F(Step1Test, DeleteAsksFirstAndRemovesOnlyWhatWasDeleted) {
     Touch(Mp3Dir() + "gone.transcript.txt", "gone words");
     Open();
     EXPECT_EQ(Entries(), (QStringList{"gone", "keep"}));
-    Main->PlayRadio->click();
+    Main->SourcePage().PlayRadio->click();
     Choose("gone");
     Main->State.Generated = true;
     Responder.MessageAnswers = {mrCancel};
@@ -288,7 +288,7 @@ TEST_F(Step1Test, ReplaceQuestionAnswers) {
     for (const Case& c : cases) {
         for (const char* n : {"a", "b", "c"})
             Touch(Mp3Dir() + QString("%1.mp3").arg(n), old);
-        Main->FilesList->clear();
+        Main->SourcePage().FilesList->clear();
         Responder.Messages.clear();
         Responder.MessageAnswers = c.Answers;
         Responder.FileAnswers.push_back(all);
@@ -303,7 +303,7 @@ TEST_F(Step1Test, ReplaceQuestionAnswers) {
             EXPECT_EQ(ReadAll(Mp3Dir() + QString("%1.mp3").arg(QChar('a' + i))),
                       c.Replaced[i] ? fresh : old)
                 << c.Name << " file " << i;
-        EXPECT_EQ(Main->FilesList->count() > 0, c.Refreshed) << c.Name;
+        EXPECT_EQ(Main->SourcePage().FilesList->count() > 0, c.Refreshed) << c.Name;
     }
     EXPECT_FALSE(QFile::exists(Mp3Dir() + "a.mp3.part"));
 }
@@ -315,16 +315,17 @@ TEST_F(Step1Test, RecordingRefusals) {
     Main->imgRecClick();
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_EQ(Responder.Messages.back().Text, "There are not Wave In Devices");
-    EXPECT_TRUE(Main->RecRadio->isEnabled() && Main->PlayRadio->isEnabled());
+    EXPECT_TRUE(Main->SourcePage().RecRadio->isEnabled() &&
+                Main->SourcePage().PlayRadio->isEnabled());
 
     Main->State.CaptureDevice = 0;
-    Main->FnameEdit->clear();
+    Main->SourcePage().FnameEdit->clear();
     Main->imgRecClick();
     EXPECT_EQ(Responder.Messages.back().Text, "Must provide a file name");
     EXPECT_EQ(Responder.Messages.back().Kind, TMsgDlgType::mtError);
 
     Main->ImportFiles();
-    Main->FnameEdit->setText("taken");
+    Main->SourcePage().FnameEdit->setText("taken");
     Responder.MessageAnswers = {mrCancel};
     Main->imgRecClick();
     EXPECT_EQ(Responder.Messages.back().Text, "File Exists. Replace?");
@@ -332,7 +333,7 @@ TEST_F(Step1Test, RecordingRefusals) {
     EXPECT_EQ(Responder.Messages.back().Buttons, unsigned(mbOK | mbCancel));
     EXPECT_TRUE(QFile::exists(Mp3Dir() + "taken.mp3"));
     EXPECT_EQ(Entries(), QStringList{"taken"});
-    EXPECT_TRUE(Main->RecRadio->isEnabled());
+    EXPECT_TRUE(Main->SourcePage().RecRadio->isEnabled());
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, true}));
 }
 
@@ -362,28 +363,28 @@ void WriteRecording(const QString& path, int rate, int channels, double seconds)
 
 TEST_F(Step1Test, StopConvertsTheRecordingListsItAndAlertsOnce) {
     Open();
-    Main->FnameEdit->setText("Fresh take");
+    Main->SourcePage().FnameEdit->setText("Fresh take");
     WriteRecording(Main->State.TempWavName, 22050, 1, 1.0);
     std::vector<int> progress;
-    QObject::connect(Main->MP3Progress, &QProgressBar::valueChanged,
+    QObject::connect(Main->SourcePage().MP3Progress, &QProgressBar::valueChanged,
                      [&progress](int v) { progress.push_back(v); });
     Main->imgStopClick();
     EXPECT_TRUE(QFile::exists(Mp3Dir() + "Fresh take.mp3"));
     EXPECT_FALSE(QFile::exists(Main->State.TempWavName));
     EXPECT_EQ(Selected(), "Fresh take");
-    EXPECT_TRUE(Main->PlayRadio->isChecked());
+    EXPECT_TRUE(Main->SourcePage().PlayRadio->isChecked());
     EXPECT_EQ(Main->State.SourceMode, "play");
     EXPECT_TRUE(Main->Player->IsOpen());
     EXPECT_NE(std::find(progress.begin(), progress.end(), 100), progress.end());
-    EXPECT_EQ(Main->MP3Progress->value(), 0);
+    EXPECT_EQ(Main->SourcePage().MP3Progress->value(), 0);
     ASSERT_EQ(Responder.Alerts.size(), 1u);
     EXPECT_EQ(Responder.Alerts[0].ClassName, "TMessageForm");
     EXPECT_EQ(Responder.Alerts[0].Text,
               "Recording Complete! click play to listen, or click on next to continue. ");
 
     // ticking the box silences the alert for later recordings
-    Main->RecRadio->click();
-    Main->FnameEdit->setText("Second take");
+    Main->SourcePage().RecRadio->click();
+    Main->SourcePage().FnameEdit->setText("Second take");
     WriteRecording(Main->State.TempWavName, 22050, 1, 0.3);
     Responder.AlertActions.push_back([](QDialog* d) {
         static_cast<TMessageForm*>(d)->NotShowCheckBox->setChecked(true);
@@ -391,8 +392,8 @@ TEST_F(Step1Test, StopConvertsTheRecordingListsItAndAlertsOnce) {
     });
     Main->imgStopClick();
     EXPECT_FALSE(Main->State.AlertRecordingComplete);
-    Main->RecRadio->click();
-    Main->FnameEdit->setText("Third take");
+    Main->SourcePage().RecRadio->click();
+    Main->SourcePage().FnameEdit->setText("Third take");
     WriteRecording(Main->State.TempWavName, 22050, 1, 0.3);
     Main->imgStopClick();
     EXPECT_EQ(Responder.Alerts.size(), 2u);
@@ -403,34 +404,34 @@ TEST_F(Step1Test, ConversionKeepsTheNameItStartedWithAndLocksTheChoices) {
     CopyTone(Mp3Dir() + "Other take.mp3");
     const QByteArray other = ReadAll(Mp3Dir() + "Other take.mp3");
     Open();
-    Main->FnameEdit->setText("Fresh take");
-    EXPECT_TRUE(Main->FnameEdit->isEnabled());
+    Main->SourcePage().FnameEdit->setText("Fresh take");
+    EXPECT_TRUE(Main->SourcePage().FnameEdit->isEnabled());
     WriteRecording(Main->State.TempWavName, 22050, 1, 1.0);
     bool changed = false;
-    QObject::connect(Main->MP3Progress, &QProgressBar::valueChanged, [&](int v) {
+    QObject::connect(Main->SourcePage().MP3Progress, &QProgressBar::valueChanged, [&](int v) {
         if (changed || v == 0)
             return;
         changed = true;
         // what a user could reach while the conversion runs
-        EXPECT_FALSE(Main->FnameEdit->isEnabled());
-        EXPECT_FALSE(Main->RecRadio->isEnabled());
-        EXPECT_FALSE(Main->PlayRadio->isEnabled());
+        EXPECT_FALSE(Main->SourcePage().FnameEdit->isEnabled());
+        EXPECT_FALSE(Main->SourcePage().RecRadio->isEnabled());
+        EXPECT_FALSE(Main->SourcePage().PlayRadio->isEnabled());
         // and what typing would have done: another name, another file
-        Main->FnameEdit->setText("Other take");
+        Main->SourcePage().FnameEdit->setText("Other take");
     });
     Main->imgStopClick();
     ASSERT_TRUE(changed);
     EXPECT_TRUE(QFile::exists(Mp3Dir() + "Fresh take.mp3"));
     EXPECT_EQ(ReadAll(Mp3Dir() + "Other take.mp3"), other) << "another recording left untouched";
     EXPECT_EQ(Selected(), "Fresh take");
-    EXPECT_TRUE(Main->FnameEdit->isEnabled());
-    EXPECT_TRUE(Main->RecRadio->isEnabled());
-    EXPECT_TRUE(Main->PlayRadio->isEnabled());
+    EXPECT_TRUE(Main->SourcePage().FnameEdit->isEnabled());
+    EXPECT_TRUE(Main->SourcePage().RecRadio->isEnabled());
+    EXPECT_TRUE(Main->SourcePage().PlayRadio->isEnabled());
 }
 
 TEST_F(Step1Test, FailedConversionKeepsTheRecording) {
     Open();
-    Main->FnameEdit->setText("Lost?");
+    Main->SourcePage().FnameEdit->setText("Lost?");
     Touch(Main->State.TempWavName, QByteArray(20, '\0')); // shorter than a header
     Main->imgStopClick();
     ASSERT_EQ(Responder.Messages.size(), 1u);
@@ -438,9 +439,10 @@ TEST_F(Step1Test, FailedConversionKeepsTheRecording) {
     EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
     EXPECT_TRUE(QFile::exists(Main->State.TempWavName));
     EXPECT_TRUE(Responder.Alerts.empty());
-    EXPECT_EQ(Main->FilesList->count(), 0);
+    EXPECT_EQ(Main->SourcePage().FilesList->count(), 0);
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{true, false, false, false}));
-    EXPECT_TRUE(Main->NextBtn[1]->isEnabled() && Main->RecRadio->isEnabled());
+    EXPECT_TRUE(Main->SourcePage().NextBtn->isEnabled() &&
+                Main->SourcePage().RecRadio->isEnabled());
 }
 
 TEST_F(Step1Test, NamesThatCannotWorkAreRefusedAtRecAndAtImport) {
@@ -462,14 +464,15 @@ TEST_F(Step1Test, NamesThatCannotWorkAreRefusedAtRecAndAtImport) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name.toStdString());
         Responder.Messages.clear();
-        Main->FnameEdit->setText(c.Name);
+        Main->SourcePage().FnameEdit->setText(c.Name);
         Main->imgRecClick();
         ASSERT_EQ(Responder.Messages.size(), 1u);
         EXPECT_EQ(Responder.Messages[0].Text, c.Reason);
         EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
         // nothing started: Rec is still the one button, the choices open
         EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, true}));
-        EXPECT_TRUE(Main->RecRadio->isEnabled() && Main->FnameEdit->isEnabled());
+        EXPECT_TRUE(Main->SourcePage().RecRadio->isEnabled() &&
+                    Main->SourcePage().FnameEdit->isEnabled());
     }
 
     // the same names carried by files: refused one by one, the good one goes in
@@ -529,7 +532,7 @@ TEST_F(Step1Test, AFailedRetakeKeepsTheEarlierRecordingAndAWholeOneReplacesIt) {
     CopyTone(Mp3Dir() + "taken.mp3");
     const QByteArray earlier = ReadAll(Mp3Dir() + "taken.mp3");
     Open();
-    Main->FnameEdit->setText("taken");
+    Main->SourcePage().FnameEdit->setText("taken");
     Touch(Main->State.TempWavName, QByteArray(20, '\0')); // a capture that came out broken
     Main->imgStopClick();
     ASSERT_EQ(Responder.Messages.size(), 1u);

@@ -51,7 +51,7 @@ class PolishRecordingTest : public WindowTest {
     // file is copied there before Stop converts it.
     void Record(const QString& name, const std::vector<int16_t>& take,
                 const QString& keepWav = {}) {
-        Main->FnameEdit->setText(name);
+        Main->SourcePage().FnameEdit->setText(name);
         Main->imgRecClick();
         ASSERT_TRUE(Responder.Messages.empty()) << Responder.Messages[0].Text.toStdString();
         Pump(300);
@@ -72,16 +72,17 @@ class PolishRecordingTest : public WindowTest {
 
 TEST_F(PolishRecordingTest, TheBoxGoesWithANewRecordingsName) {
     Open();
-    EXPECT_TRUE(Main->PolishCheck->isVisibleTo(Main->sourceGroup));
-    EXPECT_FALSE(Main->PolishCheck->isChecked()) << "off unless the user ticks it";
-    EXPECT_FALSE(Main->PolishCheck->toolTip().isEmpty());
+    EXPECT_TRUE(Main->SourcePage().PolishCheck->isVisibleTo(Main->SourcePage().sourceGroup));
+    EXPECT_FALSE(Main->SourcePage().PolishCheck->isChecked()) << "off unless the user ticks it";
+    EXPECT_FALSE(Main->SourcePage().PolishCheck->toolTip().isEmpty());
     Main->PlayRadioClick();
-    EXPECT_FALSE(Main->PolishCheck->isVisibleTo(Main->sourceGroup)) << "the list takes its place";
+    EXPECT_FALSE(Main->SourcePage().PolishCheck->isVisibleTo(Main->SourcePage().sourceGroup))
+        << "the list takes its place";
     Main->RecRadioClick();
-    EXPECT_TRUE(Main->PolishCheck->isVisibleTo(Main->sourceGroup));
-    Main->PolishCheck->click();
+    EXPECT_TRUE(Main->SourcePage().PolishCheck->isVisibleTo(Main->SourcePage().sourceGroup));
+    Main->SourcePage().PolishCheck->click();
     EXPECT_TRUE(Main->State.Polish);
-    Main->PolishCheck->click();
+    Main->SourcePage().PolishCheck->click();
     EXPECT_FALSE(Main->State.Polish);
 }
 
@@ -93,7 +94,7 @@ TEST_F(PolishRecordingTest, ATickedTakeComesOutTrimmedAtWebLoudness) {
     const SpeechTake take = MakeSpeechTake(dir.path(), kRate, 1);
     ASSERT_FALSE(take.Take.empty());
     Open();
-    Main->PolishCheck->click();
+    Main->SourcePage().PolishCheck->click();
     Record("Polished", take.Take);
     EXPECT_TRUE(Responder.Messages.empty()) << "speech was found, nothing to tell";
     ASSERT_EQ(Responder.Alerts.size(), 1u);
@@ -128,7 +129,7 @@ TEST_F(PolishRecordingTest, ARoomWithoutSpeechIsKeptWholeAndTheUserTold) {
     const SpeechTake take = MakeSpeechTake(dir.path(), kRate, 1, true);
     ASSERT_FALSE(take.Take.empty());
     Open();
-    Main->PolishCheck->click();
+    Main->SourcePage().PolishCheck->click();
     const QString wav = dir.filePath("take.wav");
     Record("Room", take.Take, wav);
     ASSERT_EQ(Responder.Messages.size(), 1u);

@@ -68,16 +68,16 @@ TEST_F(RecordingTest, RecAndStopMakeASelectedMp3OfTheTone) {
     Open();
     ASSERT_EQ(Main->State.CaptureDevice, 0) << "the sound server's microphone is found";
     Main->NextBtn0Click();
-    Main->FnameEdit->setText("Tone test");
+    Main->SourcePage().FnameEdit->setText("Tone test");
     Main->imgRecClick();
     ASSERT_TRUE(Responder.Messages.empty()) << Responder.Messages[0].Text.toStdString();
-    EXPECT_TRUE(Active(Main->imgStopDisabled));
-    EXPECT_FALSE(Main->NextBtn[1]->isEnabled());
-    EXPECT_FALSE(Main->RecRadio->isEnabled());
+    EXPECT_TRUE(Active(Main->SourcePage().imgStopDisabled));
+    EXPECT_FALSE(Main->SourcePage().NextBtn->isEnabled());
+    EXPECT_FALSE(Main->SourcePage().RecRadio->isEnabled());
 
     double highestBar = 0;
     Pump(2000, [&] {
-        for (double v : Main->Chart1->BarValues())
+        for (double v : Main->SourcePage().Chart1->BarValues())
             highestBar = std::max(highestBar, v);
     });
     EXPECT_GT(highestBar, 1.0) << "the left level bars rose with the tone";
@@ -103,10 +103,10 @@ TEST_F(RecordingTest, RecAndStopMakeASelectedMp3OfTheTone) {
     const QString mp3 = Mp3Dir() + "Tone test.mp3";
     ASSERT_TRUE(QFile::exists(mp3));
     EXPECT_FALSE(QFile::exists(Main->State.TempWavName));
-    ASSERT_NE(Main->FilesList->currentItem(), nullptr);
-    EXPECT_EQ(Main->FilesList->currentItem()->text(), "Tone test");
-    EXPECT_TRUE(Main->PlayRadio->isChecked());
-    EXPECT_TRUE(Main->NextBtn[1]->isEnabled());
+    ASSERT_NE(Main->SourcePage().FilesList->currentItem(), nullptr);
+    EXPECT_EQ(Main->SourcePage().FilesList->currentItem()->text(), "Tone test");
+    EXPECT_TRUE(Main->SourcePage().PlayRadio->isChecked());
+    EXPECT_TRUE(Main->SourcePage().NextBtn->isEnabled());
     ASSERT_EQ(Responder.Alerts.size(), 1u);
     EXPECT_EQ(Responder.Alerts[0].Text,
               "Recording Complete! click play to listen, or click on next to continue. ");
@@ -132,7 +132,7 @@ TEST_F(RecordingTest, ARetakeUnderATakenNameKeepsTheEarlierFileUntilItIsWhole) {
     Touch(Mp3Dir() + "Welcome.MP3", "the earlier take");
     Open();
     Main->NextBtn0Click();
-    Main->FnameEdit->setText("Welcome");
+    Main->SourcePage().FnameEdit->setText("Welcome");
     Responder.MessageAnswers = {mrOk};
     Main->imgRecClick();
     ASSERT_EQ(Responder.Messages.size(), 1u);
@@ -144,15 +144,15 @@ TEST_F(RecordingTest, ARetakeUnderATakenNameKeepsTheEarlierFileUntilItIsWhole) {
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "the earlier take");
     earlier.close();
-    EXPECT_EQ(Main->FilesList->findItems("Welcome", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(Main->SourcePage().FilesList->findItems("Welcome", Qt::MatchExactly).size(), 1);
 
     Main->imgStopClick();
     EXPECT_EQ(QDir(Mp3Dir()).entryList({"*.mp3", "*.part"}, QDir::Files),
               QStringList{"Welcome.MP3"});
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_TRUE(earlier.readAll().size() > 1000) << "the new take replaced it";
-    EXPECT_EQ(Main->FilesList->findItems("Welcome", Qt::MatchExactly).size(), 1);
-    EXPECT_EQ(Main->FilesList->currentItem()->text(), "Welcome");
+    EXPECT_EQ(Main->SourcePage().FilesList->findItems("Welcome", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(Main->SourcePage().FilesList->currentItem()->text(), "Welcome");
 }
 
 TEST_F(RecordingTest, AMicrophoneLostMidRecordingIsReportedAndWhatWasSaidKept) {
@@ -160,7 +160,7 @@ TEST_F(RecordingTest, AMicrophoneLostMidRecordingIsReportedAndWhatWasSaidKept) {
     Open();
     ASSERT_EQ(Main->State.CaptureDevice, 0);
     Main->NextBtn0Click();
-    Main->FnameEdit->setText("Cut short");
+    Main->SourcePage().FnameEdit->setText("Cut short");
     Main->imgRecClick();
     ASSERT_TRUE(Responder.Messages.empty()) << Responder.Messages[0].Text.toStdString();
     Pump(1500);
@@ -182,13 +182,13 @@ TEST_F(RecordingTest, AMicrophoneLostMidRecordingIsReportedAndWhatWasSaidKept) {
     const QString mp3 = Mp3Dir() + "Cut short.mp3";
     ASSERT_TRUE(QFile::exists(mp3));
     EXPECT_FALSE(QFile::exists(Main->State.TempWavName));
-    ASSERT_NE(Main->FilesList->currentItem(), nullptr);
-    EXPECT_EQ(Main->FilesList->currentItem()->text(), "Cut short");
-    EXPECT_TRUE(Main->PlayRadio->isChecked());
-    EXPECT_TRUE(Main->FnameEdit->isEnabled());
-    EXPECT_TRUE(Active(Main->imgPlayDisabled));
-    EXPECT_FALSE(Active(Main->imgStopDisabled));
-    EXPECT_TRUE(Main->NextBtn[1]->isEnabled());
+    ASSERT_NE(Main->SourcePage().FilesList->currentItem(), nullptr);
+    EXPECT_EQ(Main->SourcePage().FilesList->currentItem()->text(), "Cut short");
+    EXPECT_TRUE(Main->SourcePage().PlayRadio->isChecked());
+    EXPECT_TRUE(Main->SourcePage().FnameEdit->isEnabled());
+    EXPECT_TRUE(Active(Main->SourcePage().imgPlayDisabled));
+    EXPECT_FALSE(Active(Main->SourcePage().imgStopDisabled));
+    EXPECT_TRUE(Main->SourcePage().NextBtn->isEnabled());
 
     // what was said before the loss is in it
     const QString decoded = ProgramDir() + "decoded.raw";
@@ -207,26 +207,28 @@ TEST_F(RecordingTest, PlayPauseResumeAndTheEndIsNoticed) {
               0);
     ASSERT_EQ(QProcess::execute("lame", {"--quiet", wav, Mp3Dir() + "beep.mp3"}), 0);
     Open();
-    Main->PlayRadio->click();
-    Main->FilesList->setCurrentRow(0);
+    Main->SourcePage().PlayRadio->click();
+    Main->SourcePage().FilesList->setCurrentRow(0);
     Main->FilesListClick();
     ASSERT_TRUE(Main->Player->IsOpen());
 
     Main->imgPlayClick();
     EXPECT_TRUE(Main->State.Playing);
-    EXPECT_TRUE(Active(Main->imgPauseDisabled) && Active(Main->imgStopDisabled));
-    EXPECT_FALSE(Main->NextBtn[1]->isEnabled());
-    EXPECT_FALSE(Main->ImportBtn->isEnabled());
-    EXPECT_TRUE(Main->FinishBtn[1]->isEnabled());
+    EXPECT_TRUE(Active(Main->SourcePage().imgPauseDisabled) &&
+                Active(Main->SourcePage().imgStopDisabled));
+    EXPECT_FALSE(Main->SourcePage().NextBtn->isEnabled());
+    EXPECT_FALSE(Main->SourcePage().ImportBtn->isEnabled());
+    EXPECT_TRUE(Main->SourcePage().FinishBtn->isEnabled());
     Pump(300);
     Main->imgPauseClick();
     EXPECT_TRUE(Main->State.Paused);
-    EXPECT_TRUE(Active(Main->imgPlayDisabled) && Active(Main->imgPauseDisabled));
+    EXPECT_TRUE(Active(Main->SourcePage().imgPlayDisabled) &&
+                Active(Main->SourcePage().imgPauseDisabled));
     const qint64 held = Main->Player->Position();
     Pump(700); // paused: the end timer must not take it for the end
     EXPECT_TRUE(Main->State.Playing);
     EXPECT_EQ(Main->Player->Position(), held);
-    EXPECT_FALSE(Main->NextBtn[1]->isEnabled());
+    EXPECT_FALSE(Main->SourcePage().NextBtn->isEnabled());
     Main->imgPauseClick();
     EXPECT_FALSE(Main->State.Paused);
     EXPECT_EQ(Main->Player->Mode(), TMPModes::mpPlaying);
@@ -243,9 +245,9 @@ TEST_F(RecordingTest, PlayPauseResumeAndTheEndIsNoticed) {
     ASSERT_FALSE(Main->State.Playing) << "the end of playback was never noticed";
     ASSERT_TRUE(sinceEnd.isValid());
     EXPECT_LE(sinceEnd.elapsed(), 750); // one 500 ms tick, with room for a loaded machine
-    EXPECT_TRUE(Active(Main->imgPlayDisabled));
-    EXPECT_FALSE(Active(Main->imgStopDisabled));
-    EXPECT_TRUE(Main->NextBtn[1]->isEnabled());
+    EXPECT_TRUE(Active(Main->SourcePage().imgPlayDisabled));
+    EXPECT_FALSE(Active(Main->SourcePage().imgStopDisabled));
+    EXPECT_TRUE(Main->SourcePage().NextBtn->isEnabled());
     EXPECT_TRUE(Responder.Messages.empty());
 }
 

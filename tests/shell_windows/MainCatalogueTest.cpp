@@ -78,7 +78,8 @@ TEST_F(MainCatalogueTest, EveryStringsKeyReachesTheMainWindowFromItsOwnSection) 
     for (const TCatalogueEntry& e : CatalogueDefaults())
         if (QLatin1String(e.Section) == QLatin1String("Strings"))
             texts << main->Msg(e.Key);
-    texts << ApplicationTitle() << main->Chart1->Title() << main->Chart2->Title();
+    texts << ApplicationTitle() << main->SourcePage().Chart1->Title()
+          << main->SourcePage().Chart2->Title();
     const QString all = texts.join(u'\x1f');
     EXPECT_FALSE(all.contains("wrong")) << "a text read from another section";
     for (const TCatalogueEntry& e : CatalogueDefaults()) {

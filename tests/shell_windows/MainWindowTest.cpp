@@ -57,7 +57,7 @@ class MainWindowTest : public WindowTest {
     void Select(QListWidget* list, const QString& entry) {
         list->setCurrentItem(list->findItems(entry, Qt::MatchExactly).value(0));
     }
-    int Page() const { return Main->PageControl->currentIndex(); }
+    int Page() const { return Main->PageControl()->currentIndex(); }
     QString LastMessage() const {
         return Responder.Messages.empty() ? QString() : Responder.Messages.back().Text;
     }
@@ -76,8 +76,8 @@ TEST_F(MainWindowTest, DesignedWindowOnItsWelcomePage) {
     EXPECT_EQ(Main->minimumSize(), QSize(610, 425));
     EXPECT_EQ(Main->windowTitle(), "Murmelo.NET");
     EXPECT_EQ(Page(), 0);
-    EXPECT_EQ(Main->PageControl->count(), 6);
-    EXPECT_FALSE(Main->BackBtn[0]->isEnabled());
+    EXPECT_EQ(Main->PageControl()->count(), 6);
+    EXPECT_FALSE(Main->WelcomePage().BackBtn->isEnabled());
     // every control later steps need exists under its name
     for (const char* name :
          {"FilesList",     "FnameEdit",     "RecRadio",        "PlayRadio",        "ImportBtn",
@@ -96,10 +96,47 @@ TEST_F(MainWindowTest, DesignedWindowOnItsWelcomePage) {
     EXPECT_EQ(Main->State.GenFolder, GenDir());
     EXPECT_EQ(Main->State.TempWavName, Mp3Dir() + "MRL_TMP.WAV");
     EXPECT_EQ(Main->State.RecFileName, Mp3Dir() + "My New File Name.mp3");
-    EXPECT_TRUE(Main->PlayBtnCheck->isChecked());
-    EXPECT_FALSE(Main->AutoStartCheck->isChecked());
-    EXPECT_TRUE(Main->imgPlayDisabled->isVisibleTo(Main->controlsGroup));
-    EXPECT_FALSE(Main->imgRecDisabled->isVisibleTo(Main->controlsGroup));
+    EXPECT_TRUE(Main->PlayerPage().PlayBtnCheck->isChecked());
+    EXPECT_FALSE(Main->PlayerPage().AutoStartCheck->isChecked());
+    EXPECT_TRUE(Main->SourcePage().imgPlayDisabled->isVisibleTo(Main->SourcePage().controlsGroup));
+    EXPECT_FALSE(Main->SourcePage().imgRecDisabled->isVisibleTo(Main->SourcePage().controlsGroup));
+}
+
+// Each page keeps its controls in place when the window grows, the pages
+// not shown as well: the bar at the bottom right, the banner across.
+TEST_F(MainWindowTest, EveryPageFollowsAGrowingWindow) {
+    Open();
+    Main->resize(800, 600);
+    for (int i = 0; i < 6; ++i) {
+        TWizardPage& page = Main->Page(i);
+        ASSERT_EQ(Main->PageControl()->widget(i), &page);
+        EXPECT_EQ(page.objectName(), QStringLiteral("Step%1").arg(i));
+        QPushButton* rightmost = i < 5 ? page.FinishBtn : Main->CodePage().CloseBtn5;
+        EXPECT_EQ(rightmost->geometry().right() + 1, 800 - 10) << i;
+        EXPECT_EQ(page.BackBtn->y(), 600 - (425 - 388)) << i;
+        if (page.HelpBtn) {
+            EXPECT_EQ(page.HelpBtn->y(), page.BackBtn->y()) << i;
+        }
+        EXPECT_EQ(page.findChild<QWidget*>("Banner")->width(), 800) << i;
+    }
+    EXPECT_EQ(Main->WelcomePage().AboutBtn->pos(), QPoint(10, 600 - (425 - 388)));
+    // the step counter keeps its distance from the right edge
+    EXPECT_EQ(Main->SourcePage().LMDLabel1->geometry().right() + 1, 800 - 10);
+}
+
+// Tab goes through the account boxes of Step 4 in their order on the page.
+TEST_F(MainWindowTest, TabWalksTheAccountBoxesInOrder) {
+    Open();
+    TUploadPage& upload = Main->UploadPage();
+    QList<QWidget*> order;
+    QWidget* w = upload.FTPEdit;
+    do {
+        if (qobject_cast<QLineEdit*>(w) && upload.isAncestorOf(w))
+            order << w;
+        w = w->nextInFocusChain();
+    } while (w != upload.FTPEdit);
+    EXPECT_EQ(order, (QList<QWidget*>{upload.FTPEdit, upload.UserEdit, upload.PassEdit,
+                                      upload.FolderEdit, upload.URLEdit}));
 }
 
 TEST_F(MainWindowTest, CatalogueRewordsEveryNavigationButtonAndJoinsParts) {
@@ -108,15 +145,15 @@ TEST_F(MainWindowTest, CatalogueRewordsEveryNavigationButtonAndJoinsParts) {
                    "[RecOptionsForm]\nCloseBtn=wrong section\n");
     Open();
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Main->BackBtn[i]->text(), "  Zurueck ");
+        EXPECT_EQ(Main->Page(i).BackBtn->text(), "  Zurueck ");
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(Main->NextBtn[i]->text(), "Weiter");
-        EXPECT_EQ(Main->FinishBtn[i]->text(), "Close");
+        EXPECT_EQ(Main->Page(i).NextBtn->text(), "Weiter");
+        EXPECT_EQ(Main->Page(i).FinishBtn->text(), "Close");
     }
-    EXPECT_EQ(Main->LMDLabel4->text(), "A\nB");
+    EXPECT_EQ(Main->WelcomePage().LMDLabel4->text(), "A\nB");
     // hint parts are two carriage returns apart: a blank line between them
-    EXPECT_TRUE(Main->imgHelp[1]->toolTip().contains("here.\n\nWe recommend"));
-    EXPECT_EQ(Main->LMDLabel12->text(), "Generate & Preview");
+    EXPECT_TRUE(Main->SourcePage().imgHelp1->toolTip().contains("here.\n\nWe recommend"));
+    EXPECT_EQ(Main->GeneratePage().LMDLabel12->text(), "Generate & Preview");
 }
 
 TEST_F(MainWindowTest, ApplicationTitleStaysOutOfOtherWindowsCaptions) {
@@ -147,12 +184,12 @@ TEST_F(MainWindowTest, NextGuardsShowTheirMessageAtTheStandardPosition) {
     EXPECT_EQ(Page(), 1);
 
     // page 2 needs a player, page 3 a sound, a generated and complete set
-    Main->PageControl->setCurrentIndex(2);
+    Main->PageControl()->setCurrentIndex(2);
     Main->NextBtn2Click();
     EXPECT_EQ(LastMessage(), kSelectStyle);
     EXPECT_EQ(Page(), 2);
-    Main->swfList->addItem("Classic");
-    Select(Main->swfList, "Classic");
+    Main->PlayerPage().swfList->addItem("Classic");
+    Select(Main->PlayerPage().swfList, "Classic");
     Main->NextBtn2Click();
     EXPECT_EQ(Page(), 3);
 
@@ -160,7 +197,7 @@ TEST_F(MainWindowTest, NextGuardsShowTheirMessageAtTheStandardPosition) {
     EXPECT_EQ(LastMessage(), kSelectSound);
     Touch(Mp3Dir() + "My voice.mp3");
     Main->ImportFiles();
-    Select(Main->FilesList, "My voice");
+    Select(Main->SourcePage().FilesList, "My voice");
     Main->NextBtn3Click();
     EXPECT_EQ(LastMessage(), kGenerate);
     Main->State.Generated = true;
@@ -186,22 +223,22 @@ TEST_F(MainWindowTest, BackStartOverAndNameProposal) {
     Touch(Mp3Dir() + "My New File Name 1.mp3");
     Open();
     Main->NextBtn0Click();
-    EXPECT_EQ(Main->FnameEdit->text(), "My New File Name 2");
+    EXPECT_EQ(Main->SourcePage().FnameEdit->text(), "My New File Name 2");
     EXPECT_EQ(Main->State.RecFileName, Mp3Dir() + "My New File Name 2.mp3");
     Main->BackBtn1Click();
     EXPECT_EQ(Page(), 0);
-    Main->PageControl->setCurrentIndex(2);
-    Main->FnameEdit->setText("typed");
+    Main->PageControl()->setCurrentIndex(2);
+    Main->SourcePage().FnameEdit->setText("typed");
     Main->BackBtn2Click();
     EXPECT_EQ(Page(), 1);
-    EXPECT_EQ(Main->FnameEdit->text(), "My New File Name 2");
+    EXPECT_EQ(Main->SourcePage().FnameEdit->text(), "My New File Name 2");
     // Start Over changes nothing but the page
-    Main->FnameEdit->setText("kept");
+    Main->SourcePage().FnameEdit->setText("kept");
     Main->State.Generated = true;
-    Main->PageControl->setCurrentIndex(5);
+    Main->PageControl()->setCurrentIndex(5);
     Main->StartOverBtnClick();
     EXPECT_EQ(Page(), 1);
-    EXPECT_EQ(Main->FnameEdit->text(), "kept");
+    EXPECT_EQ(Main->SourcePage().FnameEdit->text(), "kept");
     EXPECT_TRUE(Main->State.Generated);
     struct Back {
         void (TMainForm1::*Handler)();
@@ -211,7 +248,7 @@ TEST_F(MainWindowTest, BackStartOverAndNameProposal) {
                           {&TMainForm1::BackBtn4Click, 4, 3},
                           {&TMainForm1::BackBtn5Click, 5, 4}};
     for (const Back& b : backs) {
-        Main->PageControl->setCurrentIndex(b.From);
+        Main->PageControl()->setCurrentIndex(b.From);
         std::invoke(b.Handler, Main);
         EXPECT_EQ(Page(), b.To);
     }
@@ -220,7 +257,7 @@ TEST_F(MainWindowTest, BackStartOverAndNameProposal) {
 
 TEST_F(MainWindowTest, UploadReminderProtocol) {
     Open();
-    Main->PageControl->setCurrentIndex(4);
+    Main->PageControl()->setCurrentIndex(4);
     const QString text = "Upload was not complete.You will need to upload these files to a server "
                          "in order for them to stream properly. ";
     // "Enter my ftp info now": stay
@@ -241,13 +278,13 @@ TEST_F(MainWindowTest, UploadReminderProtocol) {
     Main->NextBtn4Click();
     EXPECT_EQ(Page(), 5);
     // closed by its close box later: the previous choice still counts
-    Main->PageControl->setCurrentIndex(4);
+    Main->PageControl()->setCurrentIndex(4);
     Responder.AlertActions.push_back([](QDialog*) { return int(mrCancel); });
     Main->NextBtn4Click();
     EXPECT_EQ(Page(), 5);
     EXPECT_TRUE(Main->State.AlertUploadNotComplete);
     // ticking "do not remind again" turns it off whatever closed it
-    Main->PageControl->setCurrentIndex(4);
+    Main->PageControl()->setCurrentIndex(4);
     Responder.AlertActions.push_back([](QDialog* d) {
         auto* r = static_cast<TAlertUploadForm*>(d);
         EXPECT_FALSE(r->RemindCheckBox->isChecked()) << "unticked at every showing";
@@ -264,7 +301,7 @@ TEST_F(MainWindowTest, UploadReminderProtocol) {
     // a good upload skips the reminder
     Main->State.AlertUploadNotComplete = true;
     Main->SetUploadOk(true);
-    Main->PageControl->setCurrentIndex(4);
+    Main->PageControl()->setCurrentIndex(4);
     Main->NextBtn4Click();
     EXPECT_EQ(Page(), 5);
     EXPECT_EQ(Responder.Alerts.size(), 4u);
@@ -385,12 +422,12 @@ TEST_F(MainWindowTest, SettingsLoadedAtShowAndStoredMaximiseRule) {
         s.WriteString("Settings", "ShowMorePlayersLink", "1");
     }
     Open();
-    EXPECT_FALSE(Main->PlayBtnCheck->isChecked());
-    EXPECT_TRUE(Main->AutoStartCheck->isChecked());
-    EXPECT_EQ(Main->FTPEdit->text(), "ftp.example.net");
+    EXPECT_FALSE(Main->PlayerPage().PlayBtnCheck->isChecked());
+    EXPECT_TRUE(Main->PlayerPage().AutoStartCheck->isChecked());
+    EXPECT_EQ(Main->UploadPage().FTPEdit->text(), "ftp.example.net");
     EXPECT_EQ(Main->State.SampleRate, 44100);
     EXPECT_EQ(Main->State.BitRate, 32);
-    EXPECT_TRUE(Main->LMDSimpleLabel1->isVisibleTo(Main->Step2));
+    EXPECT_TRUE(Main->PlayerPage().LMDSimpleLabel1->isVisibleTo(&Main->PlayerPage()));
     Main->showNormal();
     Main->FormActivate();
     EXPECT_TRUE(Main->isMaximized());
@@ -399,7 +436,7 @@ TEST_F(MainWindowTest, SettingsLoadedAtShowAndStoredMaximiseRule) {
 TEST_F(MainWindowTest, HelpTourAndLocks) {
     Open();
     for (int step = 1; step <= 5; ++step)
-        Main->HelpBtn[step]->click();
+        Main->Page(step).HelpBtn->click();
     ASSERT_EQ(Launches.size(), 5u);
     for (int step = 1; step <= 5; ++step) {
         EXPECT_EQ(Launches[step - 1].Target, ProgramDir() + QString("help/step%1.htm").arg(step));
@@ -410,19 +447,21 @@ TEST_F(MainWindowTest, HelpTourAndLocks) {
     EXPECT_EQ(Launches.back().Kind, Launcher::Kind::Address);
 
     Main->DisableButtons();
-    for (QWidget* w : std::initializer_list<QWidget*>{Main->BackBtn[1], Main->NextBtn[1],
-                                                      Main->ImportBtn, Main->RecOptionsBtn})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Main->SourcePage().BackBtn, Main->SourcePage().NextBtn, Main->SourcePage().ImportBtn,
+             Main->SourcePage().RecOptionsBtn})
         EXPECT_FALSE(w->isEnabled());
-    EXPECT_TRUE(Main->FinishBtn[1]->isEnabled());
-    EXPECT_TRUE(Main->HelpBtn[1]->isEnabled());
+    EXPECT_TRUE(Main->SourcePage().FinishBtn->isEnabled());
+    EXPECT_TRUE(Main->SourcePage().HelpBtn->isEnabled());
     Main->EnableButtons();
-    EXPECT_TRUE(Main->NextBtn[1]->isEnabled());
+    EXPECT_TRUE(Main->SourcePage().NextBtn->isEnabled());
     Main->DisableButtons4();
-    for (QPushButton* b : {Main->HelpBtn[4], Main->BackBtn[4], Main->NextBtn[4], Main->FinishBtn[4],
-                           Main->UploadBtn})
+    for (QPushButton* b :
+         {Main->UploadPage().HelpBtn, Main->UploadPage().BackBtn, Main->UploadPage().NextBtn,
+          Main->UploadPage().FinishBtn, Main->UploadPage().UploadBtn})
         EXPECT_FALSE(b->isEnabled());
     Main->EnableButtons4();
-    EXPECT_TRUE(Main->UploadBtn->isEnabled());
+    EXPECT_TRUE(Main->UploadPage().UploadBtn->isEnabled());
 }
 
 TEST_F(MainWindowTest, AlertProtocol) {

@@ -89,8 +89,8 @@ class BigFileTest : public WindowTest {
         WindowTest::TearDown();
     }
     void Select(const QString& entry) {
-        Main->FilesList->setCurrentItem(
-            Main->FilesList->findItems(entry, Qt::MatchExactly).value(0));
+        Main->SourcePage().FilesList->setCurrentItem(
+            Main->SourcePage().FilesList->findItems(entry, Qt::MatchExactly).value(0));
         Main->FilesListClick();
     }
     TMainForm1* Main = nullptr;
@@ -111,7 +111,7 @@ TEST_F(BigFileTest, ALongTalkImportsPublishesAndCopiesWhileTheWindowAnswers) {
     // Step 1: the import copies it with a moving bar
     Responder.FileAnswers.push_back({talk});
     {
-        TWatch watch(Main->MP3Progress);
+        TWatch watch(Main->SourcePage().MP3Progress);
         Main->ImportBtnClick();
         EXPECT_GE(watch.Ticks, 3) << "the window stood still during the import";
         EXPECT_TRUE(watch.SawBetween(0, 100));
@@ -120,7 +120,7 @@ TEST_F(BigFileTest, ALongTalkImportsPublishesAndCopiesWhileTheWindowAnswers) {
     const QString imported = Mp3Dir() + "Long talk.mp3";
     ASSERT_TRUE(SameBytes(talk, imported));
     source.reset(); // the disk holds one copy less from here on
-    EXPECT_EQ(Main->MP3Progress->value(), 0);
+    EXPECT_EQ(Main->SourcePage().MP3Progress->value(), 0);
     EXPECT_FALSE(QFile::exists(imported + ".part"));
 
     // choosing it plays from what the import measured, again and again
@@ -133,14 +133,14 @@ TEST_F(BigFileTest, ALongTalkImportsPublishesAndCopiesWhileTheWindowAnswers) {
 
     // Step 3: the recording's copy into the published set
     {
-        TWatch watch(Main->GenerateProgress);
+        TWatch watch(Main->GeneratePage().GenerateProgress);
         Main->GenerateBtnClick();
         EXPECT_GE(watch.Ticks, 3) << "the window stood still during generation";
         EXPECT_TRUE(watch.SawBetween(10, 30));
     }
     EXPECT_TRUE(Responder.Messages.empty());
     EXPECT_TRUE(Main->State.Generated);
-    EXPECT_EQ(Main->GenerateProgress->value(), 100);
+    EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 100);
     ASSERT_TRUE(SameBytes(imported, GenDir() + "Long_talk.mp3"));
     QFile::remove(imported);
 
@@ -148,7 +148,7 @@ TEST_F(BigFileTest, ALongTalkImportsPublishesAndCopiesWhileTheWindowAnswers) {
     QTemporaryDir folder;
     Responder.FolderAnswers.push_back(folder.path());
     {
-        TWatch watch(Main->GenerateProgress);
+        TWatch watch(Main->GeneratePage().GenerateProgress);
         Main->LMDButton1Click();
         EXPECT_GE(watch.Ticks, 3) << "the window stood still during the copy to a folder";
     }

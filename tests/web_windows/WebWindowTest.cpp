@@ -45,8 +45,8 @@ class WebWindowTest : public WindowTest {
     TMainForm1* Open() {
         Main = new TMainForm1;
         MakePeerWindows(*Main);
-        QObject::connect(Main->WB2, &TSampleBrowser::Navigating, Main->WB2,
-                         [this] { ++Navigations; });
+        QObject::connect(Main->PlayerPage().WB2, &TSampleBrowser::Navigating,
+                         Main->PlayerPage().WB2, [this] { ++Navigations; });
         Main->move(100, 50);
         Main->show();
         return Main;
@@ -63,8 +63,8 @@ class WebWindowTest : public WindowTest {
         return Read(ProgramDir() + "SWF/" + player + ".txt");
     }
     void SelectRecording(const QString& name) {
-        Main->FilesList->setCurrentItem(
-            Main->FilesList->findItems(name, Qt::MatchExactly).value(0));
+        Main->SourcePage().FilesList->setCurrentItem(
+            Main->SourcePage().FilesList->findItems(name, Qt::MatchExactly).value(0));
     }
     // a recording and a player, both chosen
     void ReadyToGenerate() {
@@ -87,32 +87,32 @@ TEST_F(WebWindowTest, StartUpSelectsTheFirstPlayerAfterTheStoredOptions) {
     store.WriteBool("Settings", "PlayBtn", false);
     store.WriteBool("Settings", "AutoStart", false);
     Open();
-    ASSERT_EQ(Main->swfList->count(), 2);
-    EXPECT_EQ(Main->swfList->item(0)->text(), "Alpha Wave");
-    ASSERT_NE(Main->swfList->currentItem(), nullptr);
-    EXPECT_TRUE(Main->swfList->currentItem()->isSelected());
-    EXPECT_EQ(Main->swfList->currentItem()->text(), "Alpha Wave");
+    ASSERT_EQ(Main->PlayerPage().swfList->count(), 2);
+    EXPECT_EQ(Main->PlayerPage().swfList->item(0)->text(), "Alpha Wave");
+    ASSERT_NE(Main->PlayerPage().swfList->currentItem(), nullptr);
+    EXPECT_TRUE(Main->PlayerPage().swfList->currentItem()->isSelected());
+    EXPECT_EQ(Main->PlayerPage().swfList->currentItem()->text(), "Alpha Wave");
     // the rule ends with Play checked and no automatic start
-    EXPECT_TRUE(Main->PlayBtnCheck->isChecked());
-    EXPECT_FALSE(Main->AutoStartCheck->isChecked());
+    EXPECT_TRUE(Main->PlayerPage().PlayBtnCheck->isChecked());
+    EXPECT_FALSE(Main->PlayerPage().AutoStartCheck->isChecked());
     EXPECT_TRUE(Main->State.PlayBtn);
     EXPECT_FALSE(Main->State.AutoStart);
     EXPECT_EQ(Sample("Alpha Wave"), kSample);
     EXPECT_EQ(Sample("blue"), "<missing>");
     const QString tmpl = ProgramDir() + "SWF/Alpha Wave.htm";
     EXPECT_EQ(Main->State.TemplateFileName, tmpl);
-    EXPECT_EQ(Main->WB2->LocationURL(), QUrl::fromLocalFile(tmpl));
-    EXPECT_EQ(Main->WB3->LocationURL(), QUrl::fromLocalFile(tmpl));
+    EXPECT_EQ(Main->PlayerPage().WB2->LocationURL(), QUrl::fromLocalFile(tmpl));
+    EXPECT_EQ(Main->GeneratePage().WB3->LocationURL(), QUrl::fromLocalFile(tmpl));
     EXPECT_TRUE(Responder.Messages.empty());
 
     // the option boxes spread over the group's width
-    Main->PageControl->setCurrentIndex(2);
-    Main->buttonsGroup->resize(320, Main->buttonsGroup->height());
-    EXPECT_EQ(Main->PlayBtnCheck->x(), 16);
-    EXPECT_EQ(Main->PauseBtnCheck->x(), 106);
-    EXPECT_EQ(Main->StopBtnCheck->x(), 202);
-    EXPECT_EQ(Main->AutoStartCheck->x(), 202);
-    EXPECT_EQ(Main->imgHelp[10]->x(), 287);
+    Main->PageControl()->setCurrentIndex(2);
+    Main->PlayerPage().buttonsGroup->resize(320, Main->PlayerPage().buttonsGroup->height());
+    EXPECT_EQ(Main->PlayerPage().PlayBtnCheck->x(), 16);
+    EXPECT_EQ(Main->PlayerPage().PauseBtnCheck->x(), 106);
+    EXPECT_EQ(Main->PlayerPage().StopBtnCheck->x(), 202);
+    EXPECT_EQ(Main->PlayerPage().AutoStartCheck->x(), 202);
+    EXPECT_EQ(Main->PlayerPage().imgHelp10->x(), 287);
 }
 
 TEST_F(WebWindowTest, EachOptionRewritesTheSampleAndClearsTheGeneratedSet) {
@@ -125,31 +125,31 @@ TEST_F(WebWindowTest, EachOptionRewritesTheSampleAndClearsTheGeneratedSet) {
         const char* Params;
         bool Play, Auto;
     } cases[] = {
-        {"Play off", Main->PlayBtnCheck, 1,
+        {"Play off", Main->PlayerPage().PlayBtnCheck, 1,
          "autostart=1&powered=1&playbtn=0&stopbtn=1&pausebtn=1&end=yes", false, true},
-        {"Auto start off again", Main->AutoStartCheck, 1,
+        {"Auto start off again", Main->PlayerPage().AutoStartCheck, 1,
          "autostart=0&powered=1&playbtn=1&stopbtn=1&pausebtn=1&end=yes", true, false},
-        {"Stop off", Main->StopBtnCheck, 1,
+        {"Stop off", Main->PlayerPage().StopBtnCheck, 1,
          "autostart=0&powered=1&playbtn=1&stopbtn=0&pausebtn=1&end=yes", true, false},
-        {"Pause off", Main->PauseBtnCheck, 1,
+        {"Pause off", Main->PlayerPage().PauseBtnCheck, 1,
          "autostart=0&powered=1&playbtn=1&stopbtn=0&pausebtn=0&end=yes", true, false},
-        {"Auto start on", Main->AutoStartCheck, 1,
+        {"Auto start on", Main->PlayerPage().AutoStartCheck, 1,
          "autostart=1&powered=1&playbtn=1&stopbtn=0&pausebtn=0&end=yes", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Main->State.Generated = true;
-        Main->GenerateProgress->setValue(100);
+        Main->GeneratePage().GenerateProgress->setValue(100);
         Navigations = 0;
         c.Box->click();
         EXPECT_EQ(Navigations, c.Writes);
         EXPECT_EQ(Sample("Blue"), QString(c.Params) + "\r\n");
-        EXPECT_EQ(Main->PlayBtnCheck->isChecked(), c.Play);
-        EXPECT_EQ(Main->AutoStartCheck->isChecked(), c.Auto);
+        EXPECT_EQ(Main->PlayerPage().PlayBtnCheck->isChecked(), c.Play);
+        EXPECT_EQ(Main->PlayerPage().AutoStartCheck->isChecked(), c.Auto);
         EXPECT_EQ(Main->State.PlayBtn, c.Play);
         EXPECT_EQ(Main->State.AutoStart, c.Auto);
         EXPECT_FALSE(Main->State.Generated);
-        EXPECT_EQ(Main->GenerateProgress->value(), 0);
+        EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 0);
     }
     // what the user chose is what the close saves
     ASSERT_TRUE(Main->FormClose());
@@ -167,7 +167,7 @@ TEST_F(WebWindowTest, SampleThatCannotBeWrittenStopsTheClick) {
     Open();
     Main->State.Generated = true;
     Navigations = 0;
-    Main->swfList->setCurrentRow(1);
+    Main->PlayerPage().swfList->setCurrentRow(1);
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_TRUE(Responder.Messages[0].Text.startsWith(
         "Cannot create file \"" + QDir::toNativeSeparators(ProgramDir()) + "SWF/Green.txt\". "))
@@ -188,7 +188,7 @@ TEST_F(WebWindowTest, LinkOptionsChangeTheValuesOnlyOnOk) {
         dlg->CancelBtn->click();
         return dlg->result();
     });
-    Main->LinkOptionsBtn->click();
+    Main->PlayerPage().LinkOptionsBtn->click();
     ASSERT_EQ(Responder.Alerts.size(), 1u);
     EXPECT_EQ(Responder.Alerts[0].ClassName, "TLinkOptionsForm");
     EXPECT_FALSE(Main->State.RemoveLink);
@@ -205,7 +205,7 @@ TEST_F(WebWindowTest, LinkOptionsChangeTheValuesOnlyOnOk) {
         return dlg->result();
     });
     Main->State.Generated = true;
-    Main->LinkOptionsBtn->click();
+    Main->PlayerPage().LinkOptionsBtn->click();
     EXPECT_TRUE(Main->State.Reseller);
     EXPECT_TRUE(Main->State.RemoveLink);
     // shown in the sample at once; a reseller without an identifier adds no pair
@@ -221,7 +221,7 @@ TEST_F(WebWindowTest, LinkOptionsChangeTheValuesOnlyOnOk) {
         dlg->reject();
         return dlg->result();
     });
-    Main->LinkOptionsBtn->click();
+    Main->PlayerPage().LinkOptionsBtn->click();
     EXPECT_TRUE(Main->State.Reseller);
     ASSERT_EQ(Launches.size(), 2u);
     EXPECT_EQ(Launches[0].Kind, Launcher::Kind::Address);
@@ -231,15 +231,15 @@ TEST_F(WebWindowTest, LinkOptionsChangeTheValuesOnlyOnOk) {
 
 TEST_F(WebWindowTest, GenerateWritesTheSetAndFillsTheThreeViews) {
     ReadyToGenerate();
-    Main->URLEdit->setText("HTTP://myhost/voice");
-    EXPECT_EQ(Main->URLEdit->text(), "myhost/voice");
+    Main->UploadPage().URLEdit->setText("HTTP://myhost/voice");
+    EXPECT_EQ(Main->UploadPage().URLEdit->text(), "myhost/voice");
     EXPECT_EQ(Main->State.FtpUrl, "myhost/voice");
-    EXPECT_TRUE(Main->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(Main->CodePage().Memo1->toPlainText().isEmpty());
 
-    Main->GenerateBtn->click();
+    Main->GeneratePage().GenerateBtn->click();
     EXPECT_TRUE(Responder.Messages.empty());
     EXPECT_TRUE(Main->State.Generated);
-    EXPECT_EQ(Main->GenerateProgress->value(), 100);
+    EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 100);
     for (const char* f :
          {"My_Voice.mp3", "My_Voice.swf", "My_Voice.htm", "My_Voice_email.htm", "My_Voice.txt"})
         EXPECT_TRUE(QFile::exists(GenDir() + f)) << f;
@@ -250,34 +250,34 @@ TEST_F(WebWindowTest, GenerateWritesTheSetAndFillsTheThreeViews) {
     EXPECT_TRUE(Responder.Alerts[0].Text.startsWith("Files Generated!"));
 
     // the e-mail link first, then the other two views and back
-    EXPECT_EQ(Main->Memo1->toPlainText(), "http://myhost/voice/My_Voice_email.htm");
-    EXPECT_TRUE(Main->EmailCodeBtn->isChecked());
-    Main->PlayerCodeBtn->click();
+    EXPECT_EQ(Main->CodePage().Memo1->toPlainText(), "http://myhost/voice/My_Voice_email.htm");
+    EXPECT_TRUE(Main->CodePage().EmailCodeBtn->isChecked());
+    Main->CodePage().PlayerCodeBtn->click();
     EXPECT_EQ(Main->State.CodeMode, "code");
-    const QStringList code = Main->Memo1->toPlainText().split('\n');
+    const QStringList code = Main->CodePage().Memo1->toPlainText().split('\n');
     ASSERT_EQ(code.size(), 26);
     EXPECT_EQ(code[8], "  <PARAM NAME=movie VALUE=\"http://myhost/voice/My_Voice.swf\">");
-    EXPECT_TRUE(Main->PlayerLabel->isVisibleTo(Main->Step5));
-    EXPECT_FALSE(Main->EmailLabel->isVisibleTo(Main->Step5));
-    EXPECT_FALSE(Main->EmailCodeBtn->isChecked());
-    Main->ClipboardBtn->click();
+    EXPECT_TRUE(Main->CodePage().PlayerLabel->isVisibleTo(&Main->CodePage()));
+    EXPECT_FALSE(Main->CodePage().EmailLabel->isVisibleTo(&Main->CodePage()));
+    EXPECT_FALSE(Main->CodePage().EmailCodeBtn->isChecked());
+    Main->CodePage().ClipboardBtn->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), code.join("\r\n"));
 
-    Main->PageCodeBtn->click();
-    EXPECT_EQ(Main->Memo1->toPlainText(),
+    Main->CodePage().PageCodeBtn->click();
+    EXPECT_EQ(Main->CodePage().Memo1->toPlainText(),
               "<iframe src=\"http://myhost/voice/My_Voice.htm\" title=\"My Voice\" width=\"200\" "
               "height=\"75\" "
               "frameborder=\"0\" scrolling=\"no\" style=\"border:none\"></iframe>");
-    EXPECT_TRUE(Main->PageCodeLabel->isVisibleTo(Main->Step5));
-    EXPECT_FALSE(Main->PlayerLabel->isVisibleTo(Main->Step5));
+    EXPECT_TRUE(Main->CodePage().PageCodeLabel->isVisibleTo(&Main->CodePage()));
+    EXPECT_FALSE(Main->CodePage().PlayerLabel->isVisibleTo(&Main->CodePage()));
     // a later address rebuilds the texts without touching the files
-    Main->URLEdit->setText("https://secure.example/v/");
-    EXPECT_TRUE(Main->Memo1->toPlainText().startsWith(
+    Main->UploadPage().URLEdit->setText("https://secure.example/v/");
+    EXPECT_TRUE(Main->CodePage().Memo1->toPlainText().startsWith(
         "<iframe src=\"https://secure.example/v/My_Voice.htm\""));
-    Main->EmailCodeBtn->click();
-    EXPECT_EQ(Main->Memo1->toPlainText(), "https://secure.example/v/My_Voice_email.htm");
-    EXPECT_EQ(Main->Memo1->textCursor().position(), 0);
-    EXPECT_TRUE(Main->EmailLabel->isVisibleTo(Main->Step5));
+    Main->CodePage().EmailCodeBtn->click();
+    EXPECT_EQ(Main->CodePage().Memo1->toPlainText(), "https://secure.example/v/My_Voice_email.htm");
+    EXPECT_EQ(Main->CodePage().Memo1->textCursor().position(), 0);
+    EXPECT_TRUE(Main->CodePage().EmailLabel->isVisibleTo(&Main->CodePage()));
 
     // ticking "don't show me this message again" keeps later runs quiet
     Responder.AlertActions.push_back([](QDialog* d) {
@@ -293,9 +293,9 @@ TEST_F(WebWindowTest, GenerateWritesTheSetAndFillsTheThreeViews) {
 
 TEST_F(WebWindowTest, GenerateRefusalsAndAFailedCopy) {
     ReadyToGenerate();
-    Main->FilesList->setCurrentItem(nullptr);
+    Main->SourcePage().FilesList->setCurrentItem(nullptr);
     Main->GenerateBtnClick();
-    Main->swfList->clearSelection();
+    Main->PlayerPage().swfList->clearSelection();
     SelectRecording("My Voice");
     Main->GenerateBtnClick();
     ASSERT_EQ(Responder.Messages.size(), 2u);
@@ -310,7 +310,7 @@ TEST_F(WebWindowTest, GenerateRefusalsAndAFailedCopy) {
     EXPECT_FALSE(Main->State.Generated);
 
     // a complete run, then one whose recording went missing
-    Main->swfList->setCurrentRow(0);
+    Main->PlayerPage().swfList->setCurrentRow(0);
     Main->GenerateBtnClick();
     ASSERT_TRUE(Main->State.Generated);
     const QString pageBefore = Read(GenDir() + "My_Voice.htm");
@@ -322,7 +322,7 @@ TEST_F(WebWindowTest, GenerateRefusalsAndAFailedCopy) {
         "File error creating the files\r" + QDir::toNativeSeparators(Mp3Dir()) + "My Voice.mp3"))
         << Responder.Messages[0].Text.toStdString();
     EXPECT_EQ(Responder.Alerts.size(), 1u); // only the first run's "Files Generated!"
-    EXPECT_EQ(Main->GenerateProgress->value(), 10);
+    EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 10);
     EXPECT_TRUE(Main->State.Generated); // keeps its previous value
     EXPECT_EQ(Read(GenDir() + "My_Voice.htm"), pageBefore);
 }
@@ -333,7 +333,7 @@ TEST_F(WebWindowTest, PreviewOpensThePageOrSaysWhyNot) {
     EXPECT_EQ(Responder.Messages.back().Text,
               "You have to generate the player before you can preview it");
     Main->GenerateBtnClick();
-    Main->PreviewBtn->click();
+    Main->GeneratePage().PreviewBtn->click();
     ASSERT_EQ(Launches.size(), 1u);
     EXPECT_EQ(Launches[0].Target, GenDir() + "My_Voice.htm");
     EXPECT_EQ(Launches[0].Kind, Launcher::Kind::Document);
@@ -344,7 +344,7 @@ TEST_F(WebWindowTest, PreviewOpensThePageOrSaysWhyNot) {
                                                   "My_Voice.htm doesn't exists. Can't preview.");
     EXPECT_EQ(Responder.Messages.back().Kind, TMsgDlgType::mtWarning);
     EXPECT_EQ(Responder.Messages.back().Buttons, unsigned(mbOK));
-    Main->FilesList->setCurrentItem(nullptr);
+    Main->SourcePage().FilesList->setCurrentItem(nullptr);
     Main->PreviewBtnClick();
     EXPECT_EQ(Responder.Messages.back().Text,
               "You have to select a sound before you can preview the audio flash");
@@ -357,7 +357,7 @@ TEST_F(WebWindowTest, CopyToAFolderRemembersItAndOffersToOpenIt) {
     const QString folder = target.path();
 
     // cancelled: nothing remembered, nothing copied
-    Main->LMDButton1->click();
+    Main->UploadPage().LMDButton1->click();
     ASSERT_EQ(Responder.FolderDialogs.size(), 1u);
     EXPECT_EQ(Responder.FolderDialogs[0].Title, "Select folder to copy files to");
     EXPECT_TRUE(Main->State.FilesCopyPath.isEmpty());
@@ -414,7 +414,7 @@ TEST_F(WebWindowTest, AnAwkwardNameInAnyCaseGeneratesAWholeSetThatStep4AndStep5U
     AddPlayer("Blue");
     Open();
     SelectRecording("Q&A #2");
-    Main->URLEdit->setText("myhost/voice");
+    Main->UploadPage().URLEdit->setText("myhost/voice");
     Main->GenerateBtnClick();
     EXPECT_TRUE(Responder.Messages.empty());
     ASSERT_TRUE(Main->State.Generated);
@@ -423,25 +423,25 @@ TEST_F(WebWindowTest, AnAwkwardNameInAnyCaseGeneratesAWholeSetThatStep4AndStep5U
     EXPECT_EQ(QDir(GenDir()).entryList(QDir::Files, QDir::Name), set);
     EXPECT_EQ(Read(GenDir() + "Q&A_#2.mp3"), "mp3 bytes");
     EXPECT_TRUE(Read(GenDir() + "Q&A_#2.htm").contains("data=\"Q%26A_%232.swf\""));
-    EXPECT_EQ(Main->Memo1->toPlainText(), "http://myhost/voice/Q%26A_%232_email.htm");
-    Main->PlayerCodeBtn->click();
-    EXPECT_EQ(Main->Memo1->toPlainText().split('\n').value(6), "  id=\"Q&amp;A_#2\"");
+    EXPECT_EQ(Main->CodePage().Memo1->toPlainText(), "http://myhost/voice/Q%26A_%232_email.htm");
+    Main->CodePage().PlayerCodeBtn->click();
+    EXPECT_EQ(Main->CodePage().Memo1->toPlainText().split('\n').value(6), "  id=\"Q&amp;A_#2\"");
 
     // Step 3's Next wants the whole set the upload sends
-    Main->PageControl->setCurrentIndex(3);
+    Main->PageControl()->setCurrentIndex(3);
     QFile::remove(GenDir() + "Q&A_#2_email.htm");
     Main->NextBtn3Click();
-    EXPECT_EQ(Main->PageControl->currentIndex(), 3);
+    EXPECT_EQ(Main->PageControl()->currentIndex(), 3);
     ASSERT_EQ(Responder.Messages.size(), 1u);
     Main->GenerateBtnClick();
     Main->NextBtn3Click();
-    EXPECT_EQ(Main->PageControl->currentIndex(), 4);
+    EXPECT_EQ(Main->PageControl()->currentIndex(), 4);
 
     // the copy to a folder takes the same five files
     QTemporaryDir target;
     Responder.FolderAnswers.push_back(target.path());
     Responder.MessageAnswers = {mrNo};
-    Main->LMDButton1->click();
+    Main->UploadPage().LMDButton1->click();
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files, QDir::Name), set);
 }
 
@@ -451,7 +451,7 @@ namespace {
 
 class TranscriptWindowTest : public WebWindowTest {
   protected:
-    void ToStep3() { Main->PageControl->setCurrentWidget(Main->Step3); }
+    void ToStep3() { Main->PageControl()->setCurrentWidget(&Main->GeneratePage()); }
     // the page the player shows, and the one an e-mail opens
     QString Page() const { return Read(GenDir() + "My_Voice.htm"); }
     QString EmailPage() const { return Read(GenDir() + "My_Voice_email.htm"); }
@@ -471,15 +471,16 @@ TEST_F(TranscriptWindowTest, BoxKeepsTheTranscriptBesideItsRecordingAndGenerateP
     Touch(Mp3Dir() + "My Voice.transcript.txt", "Hello\r\nthere");
     AddPlayer("Blue", Template);
     Open();
-    EXPECT_EQ(Main->FilesList->count(), 2) << "the transcripts are not listed";
+    EXPECT_EQ(Main->SourcePage().FilesList->count(), 2) << "the transcripts are not listed";
     SelectRecording("My Voice");
     ToStep3();
-    EXPECT_EQ(Main->TranscriptMemo->toPlainText(), "Hello\nthere");
-    EXPECT_TRUE(Main->TranscriptMemo->isEnabled());
-    EXPECT_EQ(Main->TranscriptGroup->title(), "Transcript (what the message says)");
-    EXPECT_TRUE(Main->TranscriptMemo->toolTip().startsWith("Type what your message says"));
+    EXPECT_EQ(Main->GeneratePage().TranscriptMemo->toPlainText(), "Hello\nthere");
+    EXPECT_TRUE(Main->GeneratePage().TranscriptMemo->isEnabled());
+    EXPECT_EQ(Main->GeneratePage().TranscriptGroup->title(), "Transcript (what the message says)");
+    EXPECT_TRUE(
+        Main->GeneratePage().TranscriptMemo->toolTip().startsWith("Type what your message says"));
 
-    Main->GenerateBtn->click();
+    Main->GeneratePage().GenerateBtn->click();
     ASSERT_TRUE(Main->State.Generated);
     EXPECT_TRUE(Page().contains("<summary>Transcript</summary>\r\n"
                                 "<p class=\"vm-transcript-text\" id=\"vmTranscript\">Hello\r\n"
@@ -487,28 +488,28 @@ TEST_F(TranscriptWindowTest, BoxKeepsTheTranscriptBesideItsRecordingAndGenerateP
     EXPECT_TRUE(Page().contains("data-label=\"player\" aria-describedby=\"vmTranscript\">"));
 
     // a change is kept at once and makes the published set out of date
-    Main->TranscriptMemo->setPlainText("Welcome <b>& bye</b>");
+    Main->GeneratePage().TranscriptMemo->setPlainText("Welcome <b>& bye</b>");
     EXPECT_EQ(Read(Mp3Dir() + "My Voice.transcript.txt"), "Welcome <b>& bye</b>");
     EXPECT_FALSE(Main->State.Generated);
-    EXPECT_EQ(Main->GenerateProgress->value(), 0);
-    Main->GenerateBtn->click();
+    EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 0);
+    Main->GeneratePage().GenerateBtn->click();
     ASSERT_TRUE(Main->State.Generated);
     EXPECT_TRUE(EmailPage().contains("<h1 class=\"vm-title\">My Voice</h1>"));
     EXPECT_TRUE(EmailPage().contains(">Welcome &lt;b&gt;&amp; bye&lt;/b&gt;</p>\r\n</section>"));
 
     // emptied, there is no transcript: no file, none published
-    Main->TranscriptMemo->clear();
+    Main->GeneratePage().TranscriptMemo->clear();
     EXPECT_FALSE(QFile::exists(Mp3Dir() + "My Voice.transcript.txt"));
-    Main->GenerateBtn->click();
+    Main->GeneratePage().GenerateBtn->click();
     EXPECT_FALSE(Page().contains("vmTranscript"));
     EXPECT_FALSE(EmailPage().contains("vmTranscript"));
 
     // another recording has its own
-    Main->PageControl->setCurrentWidget(Main->Step1);
+    Main->PageControl()->setCurrentWidget(&Main->SourcePage());
     SelectRecording("Other");
     ToStep3();
-    EXPECT_EQ(Main->TranscriptMemo->toPlainText(), "");
-    Main->TranscriptMemo->setPlainText("Other words");
+    EXPECT_EQ(Main->GeneratePage().TranscriptMemo->toPlainText(), "");
+    Main->GeneratePage().TranscriptMemo->setPlainText("Other words");
     EXPECT_EQ(Read(Mp3Dir() + "Other.transcript.txt"), "Other words");
     EXPECT_FALSE(QFile::exists(Mp3Dir() + "My Voice.transcript.txt"));
     EXPECT_TRUE(Responder.Messages.empty());
@@ -525,15 +526,15 @@ TEST_F(TranscriptWindowTest, ATranscriptThatCannotBeKeptIsSaidOnceAndStillPublis
     Open();
     SelectRecording("My Voice");
     ToStep3();
-    Main->TranscriptMemo->setPlainText("Guten Tag");
-    Main->TranscriptMemo->setPlainText("Guten Tag!");
+    Main->GeneratePage().TranscriptMemo->setPlainText("Guten Tag");
+    Main->GeneratePage().TranscriptMemo->setPlainText("Guten Tag!");
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_TRUE(Responder.Messages[0].Text.startsWith(
         "The transcript could not be saved to " +
         QDir::toNativeSeparators(Mp3Dir() + "My Voice.transcript.txt") + ": "));
     EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
 
-    Main->GenerateBtn->click();
+    Main->GeneratePage().GenerateBtn->click();
     ASSERT_TRUE(Main->State.Generated);
     EXPECT_TRUE(Page().startsWith("<html lang=\"de\">"));
     EXPECT_TRUE(Page().contains("aria-label=\"Sprachnachricht\""));
