@@ -173,6 +173,17 @@ void ScaleGains(std::int16_t* p, std::size_t frames, int channels, const float* 
 
 } // namespace
 
+TPolishSettings PolishSettingsFor(int kbps) {
+    TPolishSettings s;
+    if (kbps < 16)
+        s.CeilingDbtp = -3.5;
+    else if (kbps < 32)
+        s.CeilingDbtp = -3.0;
+    else if (kbps < 64)
+        s.CeilingDbtp = -2.5;
+    return s;
+}
+
 TTruePeak::TTruePeak() {
     // Windowed sinc at the quarter points; each phase passes DC unchanged.
     constexpr double halfWidth = kBefore + 1.5;
@@ -478,8 +489,8 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
     if (speech.Found && std::isfinite(report_.LoudnessIn)) {
         gain = DbToGain(settings_.TargetLufs - report_.LoudnessIn);
         // The limiter takes some loudness off the peaks; the gain may grow
-        // by up to 3 dB to give it back.
-        const double maxGain = gain * DbToGain(3.0);
+        // by up to 4.5 dB to give it back.
+        const double maxGain = gain * DbToGain(4.5);
         if (!findPeaks(wav, maxGain))
             return false;
         // Two rounds: the first assumes the loss stays as it is, the second

@@ -33,6 +33,12 @@ struct TPolishSettings {
     double ReleaseSeconds = 0.08;
 };
 
+// The settings for a take encoded at `kbps`. Low bit rates cut the highs
+// lower and quantise more coarsely, which lifts the encoded peaks further
+// above the polished ones (by up to 2.4 dB at 8 kbit/s, 0.8 dB at 32), so
+// their ceiling sits lower.
+TPolishSettings PolishSettingsFor(int kbps);
+
 struct TPolishReport {
     static constexpr double kSilent = -std::numeric_limits<double>::infinity();
     bool SpeechFound = false;

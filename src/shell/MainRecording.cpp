@@ -184,7 +184,7 @@ bool TMainForm1::ConvertRecording(const QString& wavName, const QString& mp3Name
     const QString part = mp3Name + QStringLiteral(".part");
     QString failure;
     // Polishing is decided when the take is converted, as the box is then.
-    const TPolishSettings polish;
+    const TPolishSettings polish = PolishSettingsFor(State.BitRate);
     bool noSpeech = false;
     try {
         ConvertToMp3(wavName, part,

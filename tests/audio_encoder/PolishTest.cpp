@@ -338,6 +338,32 @@ Printed RunPolish(const QStringList& args, int* exitCode) {
 
 } // namespace
 
+// The lowest rates lift the encoded peaks most: the published file still
+// stays at or below -1 dBTP. (Their loudness comes out near -17 LUFS on this
+// peaky take, as the ceiling takes more off.)
+TEST(PolishTool, LowBitRatesKeepTheEncodedPeaksUnderTheCeiling) {
+    if (!HaveTools({"espeak-ng", "sox", "ffmpeg"}))
+        GTEST_SKIP() << "needs espeak-ng, sox and ffmpeg";
+    for (const int kbps : {8, 16, 32}) {
+        SCOPED_TRACE(kbps);
+        const int rate = kbps == 32 ? 22050 : 11025;
+        for (int take = 0; take < 3; ++take) { // the room noise differs each time
+            QTemporaryDir dir;
+            const SpeechTake t = MakeSpeechTake(dir.path(), rate, 1);
+            ASSERT_FALSE(t.Take.empty()) << "espeak-ng or sox failed";
+            const QString wav = dir.filePath("MRL_TMP.WAV"), mp3 = dir.filePath("out.mp3");
+            WriteTake(wav, rate, 1, t.Take);
+            int rc = -1;
+            RunPolish({wav, mp3, QString::number(rate), "1", QString::number(kbps)}, &rc);
+            ASSERT_EQ(rc, 0);
+            const Loudness out = MeasureWithFfmpeg(mp3);
+            ASSERT_TRUE(out.Ok);
+            EXPECT_LE(out.TruePeak, -1.0);
+            EXPECT_NEAR(out.Integrated, -16.5, 1.5);
+        }
+    }
+}
+
 TEST(PolishTool, SpeechComesOutTrimmedAtWebLoudnessUnderTheCeiling) {
     if (!HaveTools({"espeak-ng", "sox", "ffmpeg"}))
         GTEST_SKIP() << "needs espeak-ng, sox and ffmpeg";
@@ -448,7 +474,7 @@ TEST(PolishTool, PolishedWavHoldsWhatTheEncoderGot) {
     QFile f(wav);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     TPolishPlan plan;
-    ASSERT_TRUE(plan.AnalyseTake(f, WavDataOffset, rate, 1, TPolishSettings(), {}));
+    ASSERT_TRUE(plan.AnalyseTake(f, WavDataOffset, rate, 1, PolishSettingsFor(32), {}));
     std::vector<std::int16_t> expected(std::size_t(plan.EndByte() - plan.BeginByte()) / 2);
     ASSERT_TRUE(plan.Read(f, plan.BeginByte(), expected.data(), plan.EndByte() - plan.BeginByte()));
     EXPECT_TRUE(ReadAll(polishedWav) == wavBytes(rate, 1, expected));

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        const TPolishSettings settings;
+        const TPolishSettings settings = PolishSettingsFor(format.BitRate);
         ConvertToMp3(
             args[1], args[2], format, progress, polish ? &settings : nullptr,
             [&](const TPolishReport& report) {
