@@ -7,6 +7,7 @@
 // them, in the same 46-byte layout, so that a benchmark can time the
 // encoder alone on the polished take.
 #include "audio/MP3export.h"
+#include "audio/WaveFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -50,16 +50,6 @@ bool number(const QString& text, int& value) {
     return ok && value > 0;
 }
 
-void Put32(char* p, quint32 v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((v >> (8 * i)) & 0xff);
-}
-
-void Put16(char* p, quint16 v) {
-    p[0] = char(v & 0xff);
-    p[1] = char(v >> 8);
-}
-
 // The library's encoder, with every chunk it is given also appended to a
 // WAV file: what is written is what was encoded, whatever happened before.
 class TTeeEncoder : public TBladeMp3Encoder {
@@ -83,25 +73,10 @@ class TTeeEncoder : public TBladeMp3Encoder {
 
   private:
     bool writeHeader() {
-        char h[46];
-        const quint32 align = quint32(channels_) * 2;
-        std::memcpy(h, "RIFF", 4);
-        Put32(h + 4, quint32(data_ + 38));
-        std::memcpy(h + 8, "WAVEfmt ", 8);
-        Put32(h + 16, 18);
-        Put16(h + 20, 1);
-        Put16(h + 22, quint16(channels_));
-        Put32(h + 24, quint32(rate_));
-        Put32(h + 28, quint32(rate_) * align);
-        Put16(h + 32, quint16(align));
-        Put16(h + 34, 16);
-        Put16(h + 36, 0);
-        std::memcpy(h + 38, "data", 4);
-        Put32(h + 42, quint32(data_));
+        const QByteArray h = TWaveFileStream::Header(rate_, 16, channels_, quint32(data_));
         const qint64 at = wav_.pos();
-        const bool ok = wav_.seek(0) && wav_.write(h, sizeof h) == qint64(sizeof h) &&
-                        wav_.seek(std::max<qint64>(at, sizeof h));
-        return ok;
+        return wav_.seek(0) && wav_.write(h) == h.size() &&
+               wav_.seek(std::max<qint64>(at, h.size()));
     }
     QFile wav_;
     int rate_, channels_;
