@@ -103,20 +103,28 @@ std::int16_t Quantise(float v) {
 #endif
 }
 
+#if defined(__SSE2__)
+// p[k] = Quantise(p[k] * g[k]) for eight samples, the gains of the first
+// four in ga and of the last four in gb.
+inline void Scale8(std::int16_t* p, __m128 ga, __m128 gb) {
+    const __m128 top = _mm_set1_ps(32767.0f), bottom = _mm_set1_ps(-32768.0f);
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16));
+    __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16));
+    a = _mm_max_ps(_mm_min_ps(_mm_mul_ps(a, ga), top), bottom);
+    b = _mm_max_ps(_mm_min_ps(_mm_mul_ps(b, gb), top), bottom);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+}
+#endif
+
 // p[k] = Quantise(p[k] * g) for count samples.
 void ScaleConst(std::int16_t* p, std::size_t count, float g) {
     std::size_t k = 0;
 #if defined(__SSE2__)
     const __m128 gv = _mm_set1_ps(g);
-    const __m128 top = _mm_set1_ps(32767.0f), bottom = _mm_set1_ps(-32768.0f);
     for (; k + 8 <= count; k += 8) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16));
-        __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16));
-        a = _mm_max_ps(_mm_min_ps(_mm_mul_ps(a, gv), top), bottom);
-        b = _mm_max_ps(_mm_min_ps(_mm_mul_ps(b, gv), top), bottom);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k),
-                         _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+        Scale8(p + k, gv, gv);
     }
 #endif
     for (; k < count; ++k)
@@ -147,7 +155,6 @@ void ScaleGains(std::int16_t* p, std::size_t frames, int channels, const float* 
     const std::size_t count = frames * std::size_t(channels);
     std::size_t k = 0;
 #if defined(__SSE2__)
-    const __m128 top = _mm_set1_ps(32767.0f), bottom = _mm_set1_ps(-32768.0f);
     for (; k + 8 <= count; k += 8) {
         __m128 ga, gb;
         if (channels == 1) {
@@ -158,13 +165,7 @@ void ScaleGains(std::int16_t* p, std::size_t frames, int channels, const float* 
             ga = _mm_unpacklo_ps(g4, g4);
             gb = _mm_unpackhi_ps(g4, g4);
         }
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16));
-        __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16));
-        a = _mm_max_ps(_mm_min_ps(_mm_mul_ps(a, ga), top), bottom);
-        b = _mm_max_ps(_mm_min_ps(_mm_mul_ps(b, gb), top), bottom);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k),
-                         _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+        Scale8(p + k, ga, gb);
     }
 #endif
     for (; k < count; ++k)
