@@ -3,7 +3,6 @@
 
 #include "shell/MainUnit1.h"
 
-#include "audio/MP3Player.h"
 #include "options/OptionsUnit.h"
 #include "ui/AlertForms.h"
 
@@ -74,15 +73,7 @@ void TMainForm1::ApplyOptions(const TOptionsValues& v) {
             ShowAlert(Peers.MessageCloseForm, State.AlertMp3FolderChanged,
                       Peers.OptionsForm ? Peers.OptionsForm->Messages.ChangePathDlg : QString(),
                       this);
-        const bool closeFile = Session.ChangeMp3Folder(v.Folders.Mp3Folder);
-        ImportFiles();
-        // a new recording now goes into the new folder
-        FnameEditChange();
-        if (closeFile) {
-            if (Player)
-                Player->Close();
-            ShowTransport();
-        }
+        Source->Mp3FolderChanged(Session.ChangeMp3Folder(v.Folders.Mp3Folder));
         Generate->GenerateProgress->setValue(0);
     }
     if (v.Folders.GenFolder != State.GenFolder) {

@@ -21,7 +21,6 @@ void TMainForm1::BuildPages() {
     Stack->addWidget(Welcome);
     Source = new TSourcePage;
     Stack->addWidget(Source);
-    connect(Source->PolishCheck, &QCheckBox::clicked, this, &TMainForm1::PolishCheckClick);
     Players = new TPlayerPage;
     Stack->addWidget(Players);
     Generate = new TGeneratePage;
@@ -30,6 +29,8 @@ void TMainForm1::BuildPages() {
     Stack->addWidget(Upload);
     Code = new TCodePage;
     Stack->addWidget(Code);
+    for (int i = 0; i < Stack->count(); ++i)
+        Page(i).Attach(*this);
     Welcome->Logo->setPixmap(ArtPixmap(QStringLiteral("logo"), QSize(53, 53), this));
     Source->imgHelp1->setPixmap(ArtPixmap(QStringLiteral("help"), QSize(20, 20), this));
 }

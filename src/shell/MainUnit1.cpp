@@ -1,8 +1,7 @@
 #include "shell/MainUnit1.h"
 
-#include "audio/DspRecorder.h"
-#include "audio/LevelMeter.h"
-#include "audio/MP3Player.h"
+#include "core/SettingsIO.h"
+#include "core/SettingsStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/ProgramFolder.h"
@@ -10,8 +9,6 @@
 #include "shell/About.h"
 #include "ui/AlertForms.h"
 #include "ui/HintWindow.h"
-#include "core/SettingsIO.h"
-#include "core/SettingsStore.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 #include "web/PublishedFiles.h"
@@ -50,8 +47,6 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
     Store = std::make_unique<TSettingsStore>(TSettingsStore::DefaultFilePath());
     BuildPages();
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(50);
     FlatHint1 = new THintWindow(this);
     qApp->installEventFilter(FlatHint1);
 
@@ -73,11 +68,12 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
         connect(Page(i).HelpBtn, &QPushButton::clicked, this, [this, i] { HelpBtnClick(i); });
     connect(Welcome->Image2, &TImageButton::clicked, this, &TMainForm1::Image2Click);
     connect(Welcome->AboutBtn, &QPushButton::clicked, this, &TMainForm1::AboutBtnClick);
-    WireAudioList();
-    WireAccount();
-    WireWeb();
-    WirePublish();
     WireOptions();
+    // the transcript box shows the selected recording's whenever Step 3 opens
+    connect(Stack, &QStackedWidget::currentChanged, this, [this] {
+        if (Stack->currentWidget() == Generate)
+            Generate->LoadTranscriptMemo();
+    });
     connect(Players->LMDSimpleLabel1, &QLabel::linkActivated, this,
             [this] { Launcher::Open(Players->MorePlayersUrl); });
 
@@ -114,6 +110,10 @@ bool TMainForm1::Refused(const TGuardAnswer& answer) {
     return true;
 }
 
+void TMainForm1::ShowException(const QString& text) {
+    MessageDlgPos(text, TMsgDlgType::mtError, mbOK, -1, -1, this);
+}
+
 int TMainForm1::ShowMessage(const QString& text, int kind, unsigned buttons) {
     const QPoint p = StandardMessagePos(this, kMainMessageOffset);
     return MessageDlgPos(text, static_cast<TMsgDlgType>(kind), buttons, p.x(), p.y(), this);
@@ -137,7 +137,7 @@ void TMainForm1::FormCreate() {
     LoadTexts();
     State.SelectAfterImport = false;
     Session.Transport.ChooseRecording();
-    ShowTransport();
+    Source->ShowTransport();
     Players->LMDSimpleLabel1->setVisible(ShowMorePlayersLink(INIState()));
     State.PageLines.clear();
     State.CodeLines.clear();
@@ -145,7 +145,7 @@ void TMainForm1::FormCreate() {
     State.ParamLines.clear();
     Source->RecRadio->setChecked(true);
     RecRadioClick();
-    CreateAudio();
+    Source->CreateAudio(CaptureFactory);
 }
 
 void TMainForm1::setVisible(bool visible) {
@@ -272,7 +272,7 @@ bool TMainForm1::FormClose() {
     State.CodeLines.clear();
     State.EmailLines.clear();
     State.ParamLines.clear();
-    ReleaseAudio();
+    Source->ReleaseAudio();
     Closing = true;
     return true;
 }
@@ -316,7 +316,7 @@ void TMainForm1::GoToPage(int index) {
 
 void TMainForm1::NextBtn0Click() {
     GoToPage(1);
-    Source->FnameEdit->setText(ProposeRecordingName());
+    Source->FnameEdit->setText(Session.Library.ProposeName());
 }
 
 void TMainForm1::BackBtn1Click() {
@@ -330,12 +330,11 @@ void TMainForm1::NextBtn1Click() {
 
 void TMainForm1::BackBtn2Click() {
     GoToPage(1);
-    Source->FnameEdit->setText(ProposeRecordingName());
+    Source->FnameEdit->setText(Session.Library.ProposeName());
 }
 
 void TMainForm1::NextBtn2Click() {
-    const QListWidgetItem* item = Players->swfList->currentItem();
-    if (!Refused(Session.NextFromPlayer(item && item->isSelected() ? item->text() : QString())))
+    if (!Refused(Session.NextFromPlayer(SelectedPlayer())))
         GoToPage(3);
 }
 
@@ -345,9 +344,8 @@ void TMainForm1::BackBtn3Click() {
 
 void TMainForm1::NextBtn3Click() {
     const QString recording = SelectedRecording();
-    if (!Refused(Session.NextFromGenerate(recording, [&] {
-            return TPublishedFiles(recording).CompleteIn(State.GenFolder);
-        })))
+    if (!Refused(Session.NextFromGenerate(
+            recording, [&] { return TPublishedFiles(recording).CompleteIn(State.GenFolder); })))
         GoToPage(4);
 }
 
@@ -361,9 +359,9 @@ void TMainForm1::NextBtn4Click() {
         GoToPage(5);
         return;
     }
-    if (Peers.AlertUploadForm && ShowUploadReminder(Peers.AlertUploadForm,
-                                                    State.AlertUploadNotComplete,
-                                                    TextOf(answer), this))
+    if (Peers.AlertUploadForm &&
+        ShowUploadReminder(Peers.AlertUploadForm, State.AlertUploadNotComplete, TextOf(answer),
+                           this))
         GoToPage(5);
 }
 
@@ -392,20 +390,4 @@ void TMainForm1::AboutBtnClick() {
         return;
     CentreOn(Peers.AboutFrm, this);
     ShowAlertModal(Peers.AboutFrm);
-}
-
-void TMainForm1::DisableButtons() {
-    Source->SetButtonsEnabled(false);
-}
-
-void TMainForm1::EnableButtons() {
-    Source->SetButtonsEnabled(true);
-}
-
-void TMainForm1::DisableButtons4() {
-    Upload->SetButtonsEnabled(false);
-}
-
-void TMainForm1::EnableButtons4() {
-    Upload->SetButtonsEnabled(true);
 }

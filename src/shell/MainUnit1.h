@@ -1,46 +1,33 @@
 #pragma once
-// The wizard's main window: six pages (welcome and five steps) with hidden
-// tabs, the shared wizard state and the navigation between the pages. The
-// work done on each page lives in the handlers of its own source file.
+// The wizard's main window: the frame around the six pages (welcome and
+// five steps) shown one at a time, the navigation between them, the window's
+// texts, boxes and placement, and the host every page works through. The
+// design's handler names stay here and hand each event to its page.
 
 #include "core/TextCatalogue.h"
 #include "core/WizardSession.h"
 #include "core/WizardState.h"
 #include "platform/Dialogs.h"
+#include "shell/PageHost.h"
 #include "shell/Pages.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QStackedWidget;
-class QTimer;
 class TSettingsStore;
 class TSettingsBatch;
-class TAlertUploadForm;
-class TMessageForm;
-class TMessageOKCancelForm;
-class TMessageCloseForm;
-class TAboutFrm;
-class TFTPSendForm;
-class TOptionsForm;
-class TLinkOptionsForm;
 struct TOptionsValues;
 class THintWindow;
-class TLevelMeter;
-class TDspRecorder;
-class TMP3Player;
-class ICaptureBackend;
 
-class TMainForm1 : public QWidget {
+class TMainForm1 : public QWidget, public TPageHost {
     Q_OBJECT
   public:
     // The capture back end is the desktop's default device unless a test
     // hands in another.
-    using CaptureBackendFactory = std::function<std::unique_ptr<ICaptureBackend>()>;
+    using CaptureBackendFactory = TSourcePage::CaptureBackendFactory;
     explicit TMainForm1(QWidget* parent = nullptr, CaptureBackendFactory capture = {});
     ~TMainForm1() override;
 
@@ -49,16 +36,7 @@ class TMainForm1 : public QWidget {
     WizardState& State = Session.State;
 
     // The windows created after this one; start-up hands them over.
-    struct TPeers {
-        QPointer<TFTPSendForm> FTPSendForm;
-        QPointer<TOptionsForm> OptionsForm;
-        QPointer<TLinkOptionsForm> LinkOptionsForm;
-        QPointer<TMessageForm> MessageForm;
-        QPointer<TAlertUploadForm> AlertUploadForm;
-        QPointer<TMessageOKCancelForm> MessageOKCancelForm;
-        QPointer<TAboutFrm> AboutFrm;
-        QPointer<TMessageCloseForm> MessageCloseForm;
-    } Peers;
+    TPeerWindows Peers;
 
     // Outcome of the most recent upload (the session's).
     bool UploadOk() const;
@@ -100,7 +78,6 @@ class TMainForm1 : public QWidget {
     void UploadBtnClick();
 
     // audio source (the page 1 list)
-    QString ProposeRecordingName() const;
     void FnameEditChange();
     void RecRadioClick();
     void PlayRadioClick();
@@ -110,11 +87,6 @@ class TMainForm1 : public QWidget {
     void DeleteMP3();
     void ImportBtnClick();
     void PolishCheckClick(); // "Polish the sound" follows its box
-    bool CheckMp3File(const QString& fileName);
-    // Why a typed or imported name cannot be a recording's, in the user's
-    // words; empty when it can.
-    QString NameRefusal(const QString& name) const;
-    TOpenFilesCall OpenDialog;
 
     // the FTP account of the upload page
     void FTPEditChange();
@@ -126,7 +98,6 @@ class TMainForm1 : public QWidget {
     // the copy to a folder on Step 4 and the linking code of Step 5
     void GetSWFs();
     void swfListClick();
-    bool MakeTxtFile(); // false when the parameter file could not be written
     void PlayBtnCheckChange();
     void PauseBtnCheckChange();
     void StopBtnCheckChange();
@@ -147,7 +118,6 @@ class TMainForm1 : public QWidget {
     void ClipboardBtnClick();
     void URLEditChange();
     void LMDButton1Click();
-    bool ChooseCopyFolder(const QString& title, QString& folder);
 
     // the options dialog's callers, and the values it starts from and gives back
     void RecOptionsBtnClick();
@@ -167,19 +137,28 @@ class TMainForm1 : public QWidget {
     void PlayerFinished();
     void StartDSPRecord();
     void StopDSPRecord();
-    std::unique_ptr<TMP3Player> Player;
-    std::unique_ptr<TLevelMeter> Levels;
-    std::unique_ptr<TDspRecorder> Recorder;
-    // the application's standard error box (centred, error kind, OK)
-    void ShowException(const QString& text);
 
+    // --- what the pages ask of their window ---
+    TWizardSession& Wizard() override { return Session; }
+    QWidget* Window() override { return this; }
+    TPeerWindows& PeerWindows() override { return Peers; }
+    // the application's standard error box (centred, error kind, OK)
+    void ShowException(const QString& text) override;
     // Shows a standard box at this window's standard position.
-    int ShowMessage(const QString& text, int kind, unsigned buttons);
-    QString Msg(const char* key) const; // a message text of the window
+    int ShowMessage(const QString& text, int kind, unsigned buttons) override;
+    QString Msg(const char* key) const override; // a message text of the window
     // The text of a guard's answer; a refusal is shown as an error, and
     // true returned for it.
-    QString TextOf(const TGuardAnswer& answer) const;
-    bool Refused(const TGuardAnswer& answer);
+    QString TextOf(const TGuardAnswer& answer) const override;
+    bool Refused(const TGuardAnswer& answer) override;
+    QString SelectedRecording() const override;
+    QString SelectedPlayer() const override;
+    QString SiteAddress() const override;
+    void PublishedOutdated() override;
+    void SampleChosen(const QUrl& sample) override;
+    void CodeOutdated() override;
+    void EmailOutdated() override;
+    void PagesWritten() override;
 
     // The window-state keeper: off on the first run.
     bool FormStateEnabled = true;
@@ -215,32 +194,10 @@ class TMainForm1 : public QWidget {
     void LoadTexts();
     void SaveWindowState(TSettingsBatch& batch);
     void GoToPage(int index);
-    void CreateAudio();
-    void ReleaseAudio();
-    void WireAudioList();
-    void WireAccount();
-    void WireWeb();
-    void ShowCodeView(const QString& mode);
-    void WirePublish();
     void WireOptions();
     void ShowOptionsDialog();
     // The Continue/Cancel advice before the dialog; false when cancelled.
     bool AdviseOptions(bool& flag, const QString& advice);
-    // runs a player operation, showing its error; false when it failed
-    bool PlayerDo(const std::function<void()>& op);
-    bool PlayerPlaying() const;
-    void SetRadiosEnabled(bool enabled);
-    // the controls Play took, given back when another choice ends the playback
-    void PlaybackCutShort();
-    // draws the transport's look on the four buttons
-    void ShowTransport();
-    // the list entry chosen on Step 1, empty when none is
-    QString SelectedRecording() const;
-    // Converts a finished recording into its MP3 file and lists it; false
-    // (with the reason shown) when there was nothing to convert or it failed.
-    bool ConvertRecording(const QString& wavName, const QString& mp3Name);
-    // The capture device went away during a recording.
-    void RecordingLost(const QString& why);
     CaptureBackendFactory CaptureFactory;
 
     QStackedWidget* Stack = nullptr;
@@ -250,10 +207,7 @@ class TMainForm1 : public QWidget {
     TGeneratePage* Generate = nullptr;
     TUploadPage* Upload = nullptr;
     TCodePage* Code = nullptr;
-    QTimer* Timer1 = nullptr; // level display, 50 ms
     THintWindow* FlatHint1 = nullptr;
-    QString TranscriptPath;            // the file Step 3's box shows, empty with no recording
-    bool TranscriptSaveFailed = false; // said once until a save works again
     std::unique_ptr<TSettingsStore> Store;
     QHash<QString, QString> Messages; // message texts, read once at creation
     bool ShownOnce = false;

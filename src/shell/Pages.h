@@ -1,11 +1,18 @@
 #pragma once
 // The wizard's six pages (the welcome page and Steps 1 to 5). Each page
 // builds and owns its controls under their design names, lays them out as
-// the wizard shows them and takes their wording from the catalogue; the
-// main window keeps the frame around them and the work behind the controls.
+// the wizard shows them, takes their wording from the catalogue and does the
+// work behind them over the session its window hosts. The main window keeps
+// the frame around them, the navigation, and the design's handler names,
+// which hand each event to its page.
+
+#include "platform/Dialogs.h"
+#include "shell/PageHost.h"
 
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,12 +25,20 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTimer;
+class QUrl;
+class ICaptureBackend;
+class TDspRecorder;
+class TLevelMeter;
+class TMP3Player;
+struct WizardState;
 class TImageButton;
 class THelpImage;
 class TEffectLabel;
 class TLevelChart;
 class TSampleBrowser;
 class TTextCatalogue;
+struct TUploadAccount;
 struct TTransportButtons;
 
 // What every page has: the banner with the logo and the titles, and the
@@ -43,8 +58,25 @@ class TWizardPage : public QWidget {
     void Place(QSize window);
     // The wording of every control, from the program's catalogue.
     virtual void LoadTexts(const TTextCatalogue& cat);
+    // Joins the page to the window it works for; its work needs it.
+    void Attach(TPageHost& host);
 
   protected:
+    // connects the page's controls to its work, once it has a host
+    virtual void Wire() {}
+    TPageHost* Host = nullptr;
+    TWizardSession* Session = nullptr;
+    WizardState* State = nullptr;
+    // the host's texts and boxes
+    QString Msg(const char* key) const { return Host->Msg(key); }
+    QString TextOf(const TGuardAnswer& a) const { return Host->TextOf(a); }
+    bool Refused(const TGuardAnswer& a) { return Host->Refused(a); }
+    int ShowMessage(const QString& text, int kind, unsigned buttons) {
+        return Host->ShowMessage(text, kind, buttons);
+    }
+    void ShowException(const QString& text) { Host->ShowException(text); }
+    TPeerWindows& Peers() { return Host->PeerWindows(); }
+
     void BuildBanner(QLabel*& title, QLabel** subtitle, QLabel** counter);
     // Page 5 has Close and Start Over where the others have Close and Next.
     void BuildBottomBar(QPushButton** closeBtn5 = nullptr, QPushButton** startOver = nullptr);
@@ -72,6 +104,7 @@ class TWelcomePage : public TWizardPage {
 class TSourcePage : public TWizardPage {
   public:
     TSourcePage();
+    ~TSourcePage() override;
     void LoadTexts(const TTextCatalogue& cat) override;
 
     QLabel *LMDLabel2 = nullptr, *LMDLabel3 = nullptr, *LMDLabel1 = nullptr;
@@ -100,6 +133,57 @@ class TSourcePage : public TWizardPage {
     // Back, Next, Import and Recording Options, held while a take is busy.
     void SetButtonsEnabled(bool enabled);
     void SetRadiosEnabled(bool enabled);
+
+    // --- the list of recordings ---
+    // the list entry chosen, empty when none is
+    QString SelectedRecording() const;
+    void FnameEditChange();
+    void RecRadioClick();
+    void PlayRadioClick();
+    void ImportFiles(); // the list anew from the MP3 folder
+    void FilesListClick();
+    bool FilesListKeyDown(int key);
+    void DeleteMP3();
+    void ImportBtnClick();
+    void PolishCheckClick();
+    bool CheckMp3File(const QString& fileName);
+    TOpenFilesCall OpenDialog;
+
+    // --- the take: recording and playback ---
+    using CaptureBackendFactory = std::function<std::unique_ptr<ICaptureBackend>()>;
+    void CreateAudio(const CaptureBackendFactory& capture);
+    void ReleaseAudio();
+    void imgRecClick();
+    void imgStopClick();
+    void imgPlayClick();
+    void imgPauseClick();
+    void Timer1Timer();
+    void PlayerFinished();
+    void StartDSPRecord();
+    void StopDSPRecord();
+    void ShowPlayerBtns(const QString& appearance);
+    // draws the session's transport on the four buttons
+    void ShowTransport();
+    // the folder of recordings changed: the list follows, and an open file
+    // of the old folder is closed when the session says so
+    void Mp3FolderChanged(bool closeFile);
+    std::unique_ptr<TMP3Player> Player;
+    std::unique_ptr<TLevelMeter> Levels;
+    std::unique_ptr<TDspRecorder> Recorder;
+
+  private:
+    void Wire() override;
+    // runs a player operation, showing its error; false when it failed
+    bool PlayerDo(const std::function<void()>& op);
+    bool PlayerPlaying() const;
+    // the controls Play took, given back when another choice ends the playback
+    void PlaybackCutShort();
+    // Converts a finished recording into its MP3 file and lists it; false
+    // (with the reason shown) when there was nothing to convert or it failed.
+    bool ConvertRecording(const QString& wavName, const QString& mp3Name);
+    // The capture device went away during a recording.
+    void RecordingLost(const QString& why);
+    QTimer* Timer1 = nullptr; // level display, 50 ms
 };
 
 // Step 2: the player's style and its buttons.
@@ -121,6 +205,20 @@ class TPlayerPage : public TWizardPage {
 
     // Spreads the option boxes over the group's width.
     void SpreadOptions();
+
+    QString SelectedPlayer() const; // empty when none is selected
+    void GetSWFs();
+    void SelectFirstPlayer(); // start-up: the first player, when there is one
+    void swfListClick();
+    bool MakeTxtFile(); // false when the parameter file could not be written
+    void PlayBtnCheckChange();
+    void PauseBtnCheckChange();
+    void StopBtnCheckChange();
+    void AutoStartCheckChange();
+    void LinkOptionsBtnClick();
+
+  private:
+    void Wire() override;
 };
 
 // Step 3: generation, preview and the transcript.
@@ -137,6 +235,17 @@ class TGeneratePage : public TWizardPage {
     TSampleBrowser* WB3 = nullptr;
     QGroupBox* TranscriptGroup = nullptr;
     QPlainTextEdit* TranscriptMemo = nullptr;
+
+    void GenerateBtnClick();
+    void PreviewBtnClick();
+    // the transcript of the selected recording, kept beside its MP3
+    void LoadTranscriptMemo();
+    void TranscriptMemoChange();
+
+  private:
+    void Wire() override;
+    QString TranscriptPath;            // the file the box shows, empty with no recording
+    bool TranscriptSaveFailed = false; // said once until a save works again
 };
 
 // Step 4: the FTP account and the upload.
@@ -161,6 +270,24 @@ class TUploadPage : public TWizardPage {
 
     // Help, Back, Next, Close and Upload, held while an upload runs.
     void SetButtonsEnabled(bool enabled);
+
+    // the account as the boxes show it, through the hosted account's rules
+    QString GetFtpHost() const;
+    QString GetFtpUser() const;
+    QString GetFtpPass() const;
+    QString GetFtpFolder() const;
+    void FTPEditChange();
+    void UserEditChange();
+    void PassEditChange();
+    void FolderEditChange();
+    void URLEditChange();
+    void UploadBtnClick();
+    void LMDButton1Click(); // the copy to a folder
+    bool ChooseCopyFolder(const QString& title, QString& folder);
+
+  private:
+    void Wire() override;
+    TUploadAccount Account() const;
 };
 
 // Step 5: the linking code in its three views.
@@ -185,4 +312,15 @@ class TCodePage : public TWizardPage {
     void ShowView(TView view, const QString& code);
     // The box's code with Windows line ends, for pasting into any page.
     void CopyToClipboard();
+
+    // the code for the selected recording at the site's address
+    void GetCodeInfo();
+    void GetEmailInfo();
+    // shows the view the session's code mode names
+    void ShowCodeView(const QString& mode);
+    // the published pages are written: the box shows its code from the top
+    void PagesWritten();
+
+  private:
+    void Wire() override;
 };

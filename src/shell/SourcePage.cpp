@@ -1,7 +1,10 @@
 // Step 1: the source of the recording, its transport buttons and level
 // charts, and the encoding progress.
 
+#include "audio/DspRecorder.h"
 #include "audio/LevelChart.h"
+#include "audio/LevelMeter.h"
+#include "audio/MP3Player.h"
 #include "core/TextCatalogue.h"
 #include "core/Transport.h"
 #include "platform/Art.h"

@@ -1,6 +1,7 @@
 // The frame every page shares (banner and bottom bar) and the welcome page.
 
 #include "core/TextCatalogue.h"
+#include "core/WizardSession.h"
 #include "shell/PageParts.h"
 #include "shell/Pages.h"
 #include "ui/Texts.h"
@@ -15,6 +16,13 @@ using namespace PageParts;
 TWizardPage::TWizardPage(int index) : Index(index) {
     setObjectName(QStringLiteral("Step%1").arg(index));
     setAutoFillBackground(true);
+}
+
+void TWizardPage::Attach(TPageHost& host) {
+    Host = &host;
+    Session = &host.Wizard();
+    State = &Session->State;
+    Wire();
 }
 
 void TWizardPage::BuildBanner(QLabel*& title, QLabel** subtitle, QLabel** counter) {

@@ -1,19 +1,21 @@
 target_sources(murmelo_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/About.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MainAccount.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MainOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MainAudioList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GenerateAndPreview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkingCode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainHandlers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainPages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MainPublish.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MainRecording.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainUnit1.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MainWeb.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PeerWindows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerChoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerPages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PublishPages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampleBrowser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SourceList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SourcePage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SourceTake.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SplashUnit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UploadAndCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WizardPage.cpp
 )

@@ -386,14 +386,14 @@ TEST_F(DialogTest, ANewMP3FolderLeavesNoOldFileReadyToPlay) {
     Main->SourcePage().PlayRadio->click();
     Main->SourcePage().FilesList->setCurrentRow(0);
     Main->FilesListClick();
-    ASSERT_TRUE(Main->Player->IsOpen());
+    ASSERT_TRUE(Main->SourcePage().Player->IsOpen());
     ASSERT_TRUE(Main->SourcePage().imgPlay->isEnabled());
 
     ShowDialog();
     Opt->MP3Edit->setText(ProgramDir() + "Other");
     Opt->OKBtn[0]->click();
     EXPECT_EQ(Main->SourcePage().FilesList->count(), 0);
-    EXPECT_FALSE(Main->Player->IsOpen());
+    EXPECT_FALSE(Main->SourcePage().Player->IsOpen());
     EXPECT_FALSE(Main->SourcePage().imgPlay->isEnabled());
     EXPECT_TRUE(Responder.Messages.empty());
 }

@@ -143,8 +143,8 @@ TEST_F(Step1Test, ChoosingAFileOpensItAndForgetsTheGeneratedSet) {
     Main->GeneratePage().GenerateProgress->setValue(100);
     Choose("Hello world");
     EXPECT_EQ(Main->State.PlayFileName, Mp3Dir() + "Hello world.mp3");
-    EXPECT_EQ(Main->Player->FileName, Mp3Dir() + "Hello world.mp3");
-    EXPECT_TRUE(Main->Player->IsOpen());
+    EXPECT_EQ(Main->SourcePage().Player->FileName, Mp3Dir() + "Hello world.mp3");
+    EXPECT_TRUE(Main->SourcePage().Player->IsOpen());
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{true, false, false, false}));
     EXPECT_FALSE(Main->State.Generated);
     EXPECT_FALSE(Main->UploadOk());
@@ -161,7 +161,7 @@ TEST_F(Step1Test, ChoosingAFileOpensItAndForgetsTheGeneratedSet) {
     Main->SourcePage().RecRadio->click();
     EXPECT_EQ(Main->State.SourceMode, "rec");
     EXPECT_FALSE(Main->SourcePage().FilesList->isVisibleTo(Main->SourcePage().sourceGroup));
-    EXPECT_FALSE(Main->Player->IsOpen());
+    EXPECT_FALSE(Main->SourcePage().Player->IsOpen());
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, true}));
 }
 
@@ -171,11 +171,11 @@ TEST_F(Step1Test, AFileIsMeasuredOnceUntilANewTakeReplacesIt) {
     Main->SourcePage().PlayRadio->click();
     const int before = TMP3Player::FullScans();
     Choose("Hello");
-    const qint64 length = Main->Player->Length();
+    const qint64 length = Main->SourcePage().Player->Length();
     EXPECT_EQ(TMP3Player::FullScans(), before + 1);
     Choose("Hello");
     EXPECT_EQ(TMP3Player::FullScans(), before + 1) << "measured again on the second click";
-    EXPECT_EQ(Main->Player->Length(), length);
+    EXPECT_EQ(Main->SourcePage().Player->Length(), length);
 
     // a longer take renamed over it, as a re-take or an import does
     const QString wav = Source->path() + "/long.wav", mp3 = Source->path() + "/long.mp3";
@@ -188,7 +188,7 @@ TEST_F(Step1Test, AFileIsMeasuredOnceUntilANewTakeReplacesIt) {
               0);
     Choose("Hello");
     EXPECT_EQ(TMP3Player::FullScans(), before + 2);
-    EXPECT_NEAR(Main->Player->Length(), 2000, 100);
+    EXPECT_NEAR(Main->SourcePage().Player->Length(), 2000, 100);
 }
 
 TEST_F(Step1Test, DeleteAsksFirstAndRemovesOnlyWhatWasDeleted) {
@@ -374,7 +374,7 @@ TEST_F(Step1Test, StopConvertsTheRecordingListsItAndAlertsOnce) {
     EXPECT_EQ(Selected(), "Fresh take");
     EXPECT_TRUE(Main->SourcePage().PlayRadio->isChecked());
     EXPECT_EQ(Main->State.SourceMode, "play");
-    EXPECT_TRUE(Main->Player->IsOpen());
+    EXPECT_TRUE(Main->SourcePage().Player->IsOpen());
     EXPECT_NE(std::find(progress.begin(), progress.end(), 100), progress.end());
     EXPECT_EQ(Main->SourcePage().MP3Progress->value(), 0);
     ASSERT_EQ(Responder.Alerts.size(), 1u);
@@ -509,7 +509,7 @@ TEST_F(Step1Test, UpperCaseFilesListPlayAndDeleteLikeAnyOther) {
         SCOPED_TRACE(entry);
         Choose(entry);
         EXPECT_TRUE(Responder.Messages.empty());
-        EXPECT_TRUE(Main->Player->IsOpen());
+        EXPECT_TRUE(Main->SourcePage().Player->IsOpen());
         EXPECT_EQ(Appearance(), (std::array<bool, 4>{true, false, false, false}));
     }
     // importing the same name in another case replaces that file, not a twin

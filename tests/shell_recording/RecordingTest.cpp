@@ -137,7 +137,7 @@ TEST_F(RecordingTest, ARetakeUnderATakenNameKeepsTheEarlierFileUntilItIsWhole) {
     Main->imgRecClick();
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_EQ(Responder.Messages[0].Text, "File Exists. Replace?");
-    ASSERT_TRUE(Main->Recorder->Recording());
+    ASSERT_TRUE(Main->SourcePage().Recorder->Recording());
     Pump(1000);
     // while the new take is said, the earlier one is still there and listed
     QFile earlier(Mp3Dir() + "Welcome.MP3");
@@ -178,7 +178,7 @@ TEST_F(RecordingTest, AMicrophoneLostMidRecordingIsReportedAndWhatWasSaidKept) {
     Pump(200);
 
     // the recording ended as a Stop would end it: converted, listed, chosen
-    EXPECT_FALSE(Main->Recorder->Recording());
+    EXPECT_FALSE(Main->SourcePage().Recorder->Recording());
     const QString mp3 = Mp3Dir() + "Cut short.mp3";
     ASSERT_TRUE(QFile::exists(mp3));
     EXPECT_FALSE(QFile::exists(Main->State.TempWavName));
@@ -210,7 +210,7 @@ TEST_F(RecordingTest, PlayPauseResumeAndTheEndIsNoticed) {
     Main->SourcePage().PlayRadio->click();
     Main->SourcePage().FilesList->setCurrentRow(0);
     Main->FilesListClick();
-    ASSERT_TRUE(Main->Player->IsOpen());
+    ASSERT_TRUE(Main->SourcePage().Player->IsOpen());
 
     Main->imgPlayClick();
     EXPECT_TRUE(Main->State.Playing);
@@ -224,14 +224,14 @@ TEST_F(RecordingTest, PlayPauseResumeAndTheEndIsNoticed) {
     EXPECT_TRUE(Main->State.Paused);
     EXPECT_TRUE(Active(Main->SourcePage().imgPlayDisabled) &&
                 Active(Main->SourcePage().imgPauseDisabled));
-    const qint64 held = Main->Player->Position();
+    const qint64 held = Main->SourcePage().Player->Position();
     Pump(700); // paused: the end timer must not take it for the end
     EXPECT_TRUE(Main->State.Playing);
-    EXPECT_EQ(Main->Player->Position(), held);
+    EXPECT_EQ(Main->SourcePage().Player->Position(), held);
     EXPECT_FALSE(Main->SourcePage().NextBtn->isEnabled());
     Main->imgPauseClick();
     EXPECT_FALSE(Main->State.Paused);
-    EXPECT_EQ(Main->Player->Mode(), TMPModes::mpPlaying);
+    EXPECT_EQ(Main->SourcePage().Player->Mode(), TMPModes::mpPlaying);
 
     // play to the end: within half a second of the player stopping, the
     // wizard is back to "play" with its buttons
@@ -239,7 +239,7 @@ TEST_F(RecordingTest, PlayPauseResumeAndTheEndIsNoticed) {
     total.start();
     while (Main->State.Playing && total.elapsed() < 15000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!sinceEnd.isValid() && Main->Player->Mode() == TMPModes::mpStopped)
+        if (!sinceEnd.isValid() && Main->SourcePage().Player->Mode() == TMPModes::mpStopped)
             sinceEnd.start();
     }
     ASSERT_FALSE(Main->State.Playing) << "the end of playback was never noticed";

@@ -128,8 +128,8 @@ TEST_F(BigFileTest, ALongTalkImportsPublishesAndCopiesWhileTheWindowAnswers) {
     Select("Long talk");
     Select("Long talk");
     EXPECT_EQ(TMP3Player::FullScans(), scans);
-    ASSERT_TRUE(Main->Player && Main->Player->IsOpen());
-    EXPECT_NEAR(Main->Player->Length(), kFrames * 1152 * 1000 / 44100, 1000);
+    ASSERT_TRUE(Main->SourcePage().Player && Main->SourcePage().Player->IsOpen());
+    EXPECT_NEAR(Main->SourcePage().Player->Length(), kFrames * 1152 * 1000 / 44100, 1000);
 
     // Step 3: the recording's copy into the published set
     {

@@ -3,13 +3,15 @@
 
 #include "audio/MP3Player.h"
 #include "audio/MPEGaudio.h"
+#include "core/WizardSession.h"
 #include "platform/Worker.h"
 #include "publish/FTPSendUnit.h"
-#include "shell/MainUnit1.h"
+#include "shell/Pages.h"
 #include "ui/Widgets.h"
 #include "web/FileCopy.h"
 #include "web/PublishedFiles.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -26,11 +28,11 @@
 #include <system_error>
 
 namespace {
-// Forwards the list's keys to the window's handler and notices keyboard
-// moves of the selection, which choose a file just as a click does.
+// Hands the list's keys to the page and notices keyboard moves of the
+// selection, which choose a file just as a click does.
 class TListKeys : public QObject {
   public:
-    explicit TListKeys(TMainForm1* form) : QObject(form), Form(form) {}
+    explicit TListKeys(TSourcePage* page) : QObject(page), Form(page) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -49,7 +51,7 @@ class TListKeys : public QObject {
     }
 
   private:
-    TMainForm1* Form;
+    TSourcePage* Form;
 };
 
 // Copies over an existing file without ever losing it: the copy is made
@@ -79,123 +81,119 @@ bool ReplaceCopy(const QString& from, const QString& to, QString* why,
 }
 } // namespace
 
-void TMainForm1::WireAudioList() {
+void TSourcePage::Wire() {
     OpenDialog.Title = QStringLiteral("Import .MP3 files");
     OpenDialog.Filter = QStringLiteral("MP3 Files (*.MP3 *.mp3)");
     OpenDialog.DefaultExt = QStringLiteral("MP3");
     OpenDialog.MultiSelect = true;
-    connect(Source->FnameEdit, &QLineEdit::textChanged, this, &TMainForm1::FnameEditChange);
-    connect(Source->RecRadio, &QRadioButton::clicked, this, &TMainForm1::RecRadioClick);
-    connect(Source->PlayRadio, &QRadioButton::clicked, this, &TMainForm1::PlayRadioClick);
-    connect(Source->ImportBtn, &QPushButton::clicked, this, &TMainForm1::ImportBtnClick);
-    connect(Source->FilesList, &QListWidget::itemClicked, this, [this] { FilesListClick(); });
-    Source->FilesList->installEventFilter(new TListKeys(this));
+    connect(FnameEdit, &QLineEdit::textChanged, this, &TSourcePage::FnameEditChange);
+    connect(RecRadio, &QRadioButton::clicked, this, &TSourcePage::RecRadioClick);
+    connect(PlayRadio, &QRadioButton::clicked, this, &TSourcePage::PlayRadioClick);
+    connect(ImportBtn, &QPushButton::clicked, this, &TSourcePage::ImportBtnClick);
+    connect(FilesList, &QListWidget::itemClicked, this, [this] { FilesListClick(); });
+    FilesList->installEventFilter(new TListKeys(this));
+    connect(PolishCheck, &QCheckBox::clicked, this, &TSourcePage::PolishCheckClick);
 }
 
-QString TMainForm1::ProposeRecordingName() const {
-    return Session.Library.ProposeName();
-}
-
-QString TMainForm1::SelectedRecording() const {
-    const QListWidgetItem* item = Source->FilesList->currentItem();
+QString TSourcePage::SelectedRecording() const {
+    const QListWidgetItem* item = FilesList->currentItem();
     return item && item->isSelected() ? item->text() : QString();
 }
 
-void TMainForm1::PlaybackCutShort() {
+void TSourcePage::PlaybackCutShort() {
     // a playback ended by another choice gives the controls back as Stop does
-    if (State.Playing) {
+    if (State->Playing) {
         SetRadiosEnabled(true);
-        EnableButtons();
+        SetButtonsEnabled(true);
     }
 }
 
-void TMainForm1::FnameEditChange() {
-    State.RecFileName = Mp3FileOf(State.Mp3Folder, Source->FnameEdit->text());
+void TSourcePage::FnameEditChange() {
+    State->RecFileName = Mp3FileOf(State->Mp3Folder, FnameEdit->text());
 }
 
-void TMainForm1::RecRadioClick() {
-    Source->FnameEdit->setText(ProposeRecordingName());
-    State.RecFileName = Mp3FileOf(State.Mp3Folder, Source->FnameEdit->text());
+void TSourcePage::RecRadioClick() {
+    FnameEdit->setText(Session->Library.ProposeName());
+    State->RecFileName = Mp3FileOf(State->Mp3Folder, FnameEdit->text());
     if (Player) {
         if (PlayerPlaying())
             PlayerDo([this] { Player->Stop(); });
         Player->Close();
     }
     PlaybackCutShort();
-    Source->FilesList->hide();
-    Source->FnameLabel->show();
-    Source->FnameEdit->show();
-    Session.Transport.ChooseRecording();
+    FilesList->hide();
+    FnameLabel->show();
+    FnameEdit->show();
+    Session->Transport.ChooseRecording();
     ShowTransport();
 }
 
-void TMainForm1::PlayRadioClick() {
-    Source->FilesList->show();
-    Source->FnameLabel->hide();
-    Source->FnameEdit->hide();
+void TSourcePage::PlayRadioClick() {
+    FilesList->show();
+    FnameLabel->hide();
+    FnameEdit->hide();
     const QString recording = SelectedRecording();
-    Session.Transport.ChoosePlayback(!recording.isEmpty());
+    Session->Transport.ChoosePlayback(!recording.isEmpty());
     ShowTransport();
     if (!recording.isEmpty()) {
-        State.PlayFileName = Session.Library.FileOf(recording);
+        State->PlayFileName = Session->Library.FileOf(recording);
         PlayerDo([this] {
-            Player->FileName = State.PlayFileName;
+            Player->FileName = State->PlayFileName;
             Player->Open();
         });
     }
-    Source->MP3Progress->setValue(0);
+    MP3Progress->setValue(0);
 }
 
-void TMainForm1::ImportFiles() {
-    Source->FilesList->clear();
-    State.TempWavName = State.Mp3Folder + "MRL_TMP.WAV";
-    for (const QString& entry : Session.Library.Entries())
-        AddSortedEntry(Source->FilesList, entry);
-    if (State.SelectAfterImport) {
-        State.SelectAfterImport = false;
-        const auto found = Source->FilesList->findItems(State.ImportedName, Qt::MatchExactly);
+void TSourcePage::ImportFiles() {
+    FilesList->clear();
+    State->TempWavName = State->Mp3Folder + "MRL_TMP.WAV";
+    for (const QString& entry : Session->Library.Entries())
+        AddSortedEntry(FilesList, entry);
+    if (State->SelectAfterImport) {
+        State->SelectAfterImport = false;
+        const auto found = FilesList->findItems(State->ImportedName, Qt::MatchExactly);
         if (!found.isEmpty())
-            Source->FilesList->setCurrentItem(found.first());
+            FilesList->setCurrentItem(found.first());
     }
 }
 
-void TMainForm1::FilesListClick() {
-    QListWidgetItem* item = Source->FilesList->currentItem();
+void TSourcePage::FilesListClick() {
+    QListWidgetItem* item = FilesList->currentItem();
     if (!item || !item->isSelected())
         return;
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
     PlaybackCutShort();
-    State.PlayFileName = Session.Library.FileOf(item->text());
-    Session.Transport.FileOpened();
+    State->PlayFileName = Session->Library.FileOf(item->text());
+    Session->Transport.FileOpened();
     ShowTransport();
     const bool opened = PlayerDo([this] {
-        Player->FileName = State.PlayFileName;
+        Player->FileName = State->PlayFileName;
         Player->Open();
     });
     if (!opened)
         return;
     // the published set and the upload belonged to the previous choice
-    Session.PublishedOutdated();
-    Generate->GenerateProgress->setValue(0);
+    Host->PublishedOutdated();
 }
 
-bool TMainForm1::FilesListKeyDown(int key) {
+bool TSourcePage::FilesListKeyDown(int key) {
     if (key == Qt::Key_Delete) {
         DeleteMP3();
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        QListWidgetItem* item = Source->FilesList->currentItem();
-        if (item && item->isSelected() && Source->imgPlay->isEnabled())
+        QListWidgetItem* item = FilesList->currentItem();
+        if (item && item->isSelected() && imgPlay->isEnabled())
             imgPlayClick();
         return true;
     }
     return false;
 }
 
-void TMainForm1::DeleteMP3() {
-    QListWidgetItem* item = Source->FilesList->currentItem();
+void TSourcePage::DeleteMP3() {
+    QListWidgetItem* item = FilesList->currentItem();
     if (!item || !item->isSelected())
         return;
     if (ShowMessage(Msg("MainFormDelFileDlg"), int(TMsgDlgType::mtWarning), mbOK | mbCancel) !=
@@ -204,16 +202,15 @@ void TMainForm1::DeleteMP3() {
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
     PlaybackCutShort();
-    Session.Transport.FileClosed();
+    Session->Transport.FileClosed();
     ShowTransport();
     if (Player)
         Player->Close();
     // what the message said goes with it
-    if (Session.Library.Delete(item->text(),
-                               {TPublishedFiles(item->text()).TranscriptIn(State.Mp3Folder)}))
-        delete Source->FilesList->takeItem(Source->FilesList->row(item));
-    Session.PublishedOutdated();
-    Generate->GenerateProgress->setValue(0);
+    if (Session->Library.Delete(item->text(),
+                                {TPublishedFiles(item->text()).TranscriptIn(State->Mp3Folder)}))
+        delete FilesList->takeItem(FilesList->row(item));
+    Host->PublishedOutdated();
 }
 
 namespace {
@@ -246,7 +243,7 @@ bool ShortFileMayBeMpeg(const QString& fileName) {
 
 } // namespace
 
-bool TMainForm1::CheckMp3File(const QString& fileName) {
+bool TSourcePage::CheckMp3File(const QString& fileName) {
     TMPEGaudio reader;
     const bool scanned = reader.ScanFile(fileName);
     // A file the reader could not read at all is let through (its copy
@@ -261,15 +258,10 @@ bool TMainForm1::CheckMp3File(const QString& fileName) {
     return true;
 }
 
-QString TMainForm1::NameRefusal(const QString& name) const {
-    const TGuardAnswer refusal = Session.Library.NameRefusal(name);
-    return refusal.IsAllowed() ? QString() : TextOf(refusal);
-}
-
-void TMainForm1::ImportBtnClick() {
-    State.SelectAfterImport = false;
-    OpenDialog.InitialDir = State.ImportPath;
-    const QStringList chosen = OpenFilesDialog(this, OpenDialog);
+void TSourcePage::ImportBtnClick() {
+    State->SelectAfterImport = false;
+    OpenDialog.InitialDir = State->ImportPath;
+    const QStringList chosen = OpenFilesDialog(Host->Window(), OpenDialog);
     if (chosen.isEmpty())
         return;
     TAudioLibrary::TImportHooks hooks;
@@ -306,8 +298,8 @@ void TMainForm1::ImportBtnClick() {
                 if (copied)
                     TMP3Player::Measure(target);
             },
-            [this](double f) { Source->MP3Progress->setValue(int(100 * f)); });
-        Source->MP3Progress->setValue(0);
+            [this](double f) { MP3Progress->setValue(int(100 * f)); });
+        MP3Progress->setValue(0);
         return copied;
     };
     // A copy that did not happen must not pass for an import.
@@ -316,6 +308,6 @@ void TMainForm1::ImportBtnClick() {
                     int(TMsgDlgType::mtError), mbOK);
     };
     // a cancel keeps the earlier copies; the list shows them at the next refresh
-    if (Session.Library.Import(chosen, hooks))
+    if (Session->Library.Import(chosen, hooks))
         ImportFiles();
 }

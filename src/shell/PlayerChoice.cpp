@@ -1,0 +1,149 @@
+// Step 2: the players in the players folder, the buttons and options of the
+// chosen one, its parameter file and the live sample.
+
+#include "core/WizardSession.h"
+#include "shell/PageParts.h"
+#include "shell/Pages.h"
+#include "shell/SampleBrowser.h"
+#include "ui/AlertForms.h"
+#include "web/LinkOptionsUnit.h"
+#include "web/PlayerStyles.h"
+#include "web/PublishedPage.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QUrl>
+
+using PageParts::PlayerOptionsOf;
+
+namespace {
+// Runs the options group's resize handler whenever its size changes.
+class TResizeWatch : public QObject {
+  public:
+    TResizeWatch(QObject* parent, std::function<void()> onResize)
+        : QObject(parent), OnResize(std::move(onResize)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Resize)
+            OnResize();
+        return QObject::eventFilter(watched, e);
+    }
+
+  private:
+    std::function<void()> OnResize;
+};
+} // namespace
+
+void TPlayerPage::Wire() {
+    // the file system's order is no order; the players come sorted by name
+    swfList->setSortingEnabled(false);
+    connect(swfList, &QListWidget::currentItemChanged, this, [this] { swfListClick(); });
+    connect(PlayBtnCheck, &QCheckBox::toggled, this, &TPlayerPage::PlayBtnCheckChange);
+    connect(PauseBtnCheck, &QCheckBox::toggled, this, &TPlayerPage::PauseBtnCheckChange);
+    connect(StopBtnCheck, &QCheckBox::toggled, this, &TPlayerPage::StopBtnCheckChange);
+    connect(AutoStartCheck, &QCheckBox::toggled, this, &TPlayerPage::AutoStartCheckChange);
+    buttonsGroup->installEventFilter(new TResizeWatch(this, [this] { SpreadOptions(); }));
+    connect(LinkOptionsBtn, &QPushButton::clicked, this, &TPlayerPage::LinkOptionsBtnClick);
+}
+
+QString TPlayerPage::SelectedPlayer() const {
+    const QListWidgetItem* item = swfList->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void TPlayerPage::GetSWFs() {
+    const QSignalBlocker quiet(swfList);
+    swfList->clear();
+    swfList->addItems(ListPlayers(State->SwfFolder));
+    swfList->setCurrentItem(nullptr);
+}
+
+void TPlayerPage::SelectFirstPlayer() {
+    if (swfList->count() == 0)
+        return;
+    {
+        const QSignalBlocker quiet(swfList);
+        swfList->setCurrentRow(0);
+    }
+    swfListClick();
+}
+
+bool TPlayerPage::MakeTxtFile() {
+    const QString player = SelectedPlayer();
+    State->ParamLines = QStringList{PlayerParamString(PlayerOptionsOf(*State), TParamUse::Sample)};
+    QString why;
+    if (!WriteSampleParamFile(State->SwfFolder, player, PlayerOptionsOf(*State), &why)) {
+        ShowException(
+            QStringLiteral("Cannot create file \"%1\". %2")
+                .arg(QDir::toNativeSeparators(State->SwfFolder + player + QStringLiteral(".txt")),
+                     why));
+        return false;
+    }
+    return true;
+}
+
+void TPlayerPage::swfListClick() {
+    if (SelectedPlayer().isEmpty())
+        return;
+    if (!MakeTxtFile())
+        return;
+    State->TemplateFileName = State->SwfFolder + swfList->currentItem()->text() + ".htm";
+    const QUrl sample = QUrl::fromLocalFile(State->TemplateFileName);
+    WB2->Navigate(sample);
+    Host->SampleChosen(sample);
+    // the published set and its upload belonged to the previous choice
+    Host->PublishedOutdated();
+}
+
+// A player keeps a Play button or starts by itself (the rule of the player
+// choice); the other box only shows what the rule made of it.
+void TPlayerPage::PlayBtnCheckChange() {
+    State->SetPlayBtn(PlayBtnCheck->isChecked());
+    {
+        const QSignalBlocker quiet(AutoStartCheck);
+        AutoStartCheck->setChecked(State->AutoStart);
+    }
+    swfListClick();
+}
+
+void TPlayerPage::AutoStartCheckChange() {
+    State->SetAutoStart(AutoStartCheck->isChecked());
+    {
+        const QSignalBlocker quiet(PlayBtnCheck);
+        PlayBtnCheck->setChecked(State->PlayBtn);
+    }
+    swfListClick();
+}
+
+void TPlayerPage::StopBtnCheckChange() {
+    State->StopBtn = StopBtnCheck->isChecked();
+    swfListClick();
+}
+
+void TPlayerPage::PauseBtnCheckChange() {
+    State->PauseBtn = PauseBtnCheck->isChecked();
+    swfListClick();
+}
+
+void TPlayerPage::LinkOptionsBtnClick() {
+    TLinkOptionsForm* dialog = Peers().LinkOptionsForm;
+    if (!dialog)
+        return;
+    const TPlayerOptions before = PlayerOptionsOf(*State);
+    dialog->SetValues(*State);
+    CentreOn(dialog, Host->Window());
+    if (ShowAlertModal(dialog) == mrOk)
+        static_cast<TLinkOptions&>(*State) = dialog->Values();
+    const TPlayerOptions after = PlayerOptionsOf(*State);
+    // accepted changes show in the sample at once, like the option boxes
+    if (after.Reseller != before.Reseller || after.RemoveLink != before.RemoveLink ||
+        after.Affiliate != before.Affiliate)
+        swfListClick();
+}

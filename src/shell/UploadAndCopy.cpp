@@ -1,0 +1,192 @@
+// Step 4: the account the upload uses, the upload request and the copy of
+// the published set to a folder.
+
+#include "core/WizardSession.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/Worker.h"
+#include "publish/FTPSendUnit.h"
+#include "publish/UploadRequest.h"
+#include "shell/Pages.h"
+#include "ui/Texts.h"
+#include "web/EmbedCode.h"
+#include "web/FileCopy.h"
+#include "web/PublishedFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+// The modes belong to the own server's account; the hosting service's
+// server is not the user's to configure.
+TUploadSettings UploadSettings(const WizardState& s, const TUploadAccount& account) {
+    TUploadSettings u;
+    u.Account = account;
+    u.Passive = s.FtpPassive;
+    u.Sftp = s.OwnServerMode && s.FtpSftp;
+    u.Tls = s.OwnServerMode && s.FtpTls && !s.FtpSftp;
+    u.AlertUploadComplete = s.AlertUploadComplete;
+    return u;
+}
+} // namespace
+
+void TUploadPage::Wire() {
+    connect(FTPEdit, &QLineEdit::textChanged, this, &TUploadPage::FTPEditChange);
+    connect(UserEdit, &QLineEdit::textChanged, this, &TUploadPage::UserEditChange);
+    connect(PassEdit, &QLineEdit::textChanged, this, &TUploadPage::PassEditChange);
+    connect(FolderEdit, &QLineEdit::textChanged, this, &TUploadPage::FolderEditChange);
+    connect(URLEdit, &QLineEdit::textChanged, this, &TUploadPage::URLEditChange);
+    connect(UploadBtn, &QPushButton::clicked, this, &TUploadPage::UploadBtnClick);
+    connect(LMDButton1, &QPushButton::clicked, this, &TUploadPage::LMDButton1Click);
+}
+
+// --- the account ---------------------------------------------------------------
+// Every change of a box, typed or written by code (start-up, the options
+// dialog's OK), goes straight into the wizard state, so the state always
+// matches what the page shows.
+
+TUploadAccount TUploadPage::Account() const {
+    // The boxes, not the state fields: a session uses what the page shows.
+    return FtpAccountFor(State->OwnServerMode,
+                         {FTPEdit->text(), UserEdit->text(), PassEdit->text(), FolderEdit->text()});
+}
+
+QString TUploadPage::GetFtpHost() const {
+    return Account().Host;
+}
+
+QString TUploadPage::GetFtpUser() const {
+    return Account().User;
+}
+
+QString TUploadPage::GetFtpPass() const {
+    return Account().Pass;
+}
+
+QString TUploadPage::GetFtpFolder() const {
+    return Account().Folder;
+}
+
+// Every upload goes to the user's own server; no control selects the hosted
+// account, but its rules stay ready: there the user name makes the host and
+// the folder is always the root.
+void TUploadPage::FTPEditChange() {
+    if (State->OwnServerMode)
+        State->FtpHost = FTPEdit->text();
+}
+
+void TUploadPage::UserEditChange() {
+    if (State->OwnServerMode) {
+        State->FtpUser = UserEdit->text();
+        return;
+    }
+    State->HostedUser = UserEdit->text();
+    State->HostedFolder = QStringLiteral("/");
+    FolderEdit->setText(QStringLiteral("/"));
+    URLEdit->setText(GetFtpHost());
+}
+
+void TUploadPage::PassEditChange() {
+    if (State->OwnServerMode)
+        State->FtpPass = PassEdit->text();
+    else
+        State->HostedPass = PassEdit->text();
+}
+
+void TUploadPage::FolderEditChange() {
+    if (State->OwnServerMode)
+        State->FtpFolder = FolderEdit->text();
+}
+
+// --- the upload ------------------------------------------------------------------
+
+void TUploadPage::UploadBtnClick() {
+    TFTPSendForm* form = Peers().FTPSendForm;
+    // One session at a time: a request while one runs only brings it back
+    // to sight, and leaves its file list alone.
+    if (form && form->Session.Running())
+        return form->SendAllFiles();
+    const QString recording = Host->SelectedRecording();
+    const TPublishedFiles set(recording);
+    TWizardSession::TUploadInputs in;
+    in.Recording = recording;
+    in.User = UserEdit->text();
+    in.Pass = PassEdit->text();
+    in.Site = GetFtpHost();
+    in.MissingFile = [&] { return set.MissingIn(State->GenFolder); };
+    in.SiteNameOk = [&] {
+        const bool sftp = State->OwnServerMode && State->FtpSftp;
+        return ParseSiteName(in.Site, sftp ? 22 : 21).Ok;
+    };
+    if (Refused(Session->CanUpload(in)))
+        return;
+    const QStringList files = set.PathsIn(State->GenFolder);
+    form = Peers().FTPSendForm; // the boxes above ran their own loops
+    if (!form)
+        return;
+    form->Settings = UploadSettings(*State, Account());
+    form->UploadFiles.clear();
+    form->UploadFiles << files;
+    form->Label1->setText(LabelText(Msg("MainFormUploadingFilesCpt")));
+    form->SendAllFiles();
+}
+
+// --- the copy to a folder --------------------------------------------------------
+
+void TUploadPage::LMDButton1Click() {
+    QString folder = State->FilesCopyPath;
+    if (!ChooseCopyFolder(Msg("MainFormFilesCopyDlg"), folder) || folder.isEmpty())
+        return;
+    State->FilesCopyPath = folder;
+    const QString recording = Host->SelectedRecording();
+    if (Refused(Session->CanCopyFiles(recording)))
+        return;
+    const QStringList names = TPublishedFiles(recording).SendOrder();
+    const QString from = State->GenFolder, to = folder;
+    TCopyOutcome failed; // the copy that ended the run, if any
+    failed.State = TCopyOutcome::Copied;
+    RunOnWorker(
+        [&](const TWorkProgress&) {
+            for (const QString& name : names) {
+                const TCopyOutcome c = CopyOneFile(from + name, QDir(to).filePath(name));
+                if (c.State == TCopyOutcome::Failed) {
+                    failed = c;
+                    return;
+                }
+            }
+        },
+        {});
+    if (failed.State == TCopyOutcome::Failed) {
+        ShowException(failed.Error);
+        return;
+    }
+    if (ShowMessage(Msg("MainFormFilesToPCCopiedDlg"), int(TMsgDlgType::mtConfirmation),
+                    mbYes | mbNo) == mrYes)
+        Launcher::Open(folder, Launcher::Kind::Folder);
+}
+
+bool TUploadPage::ChooseCopyFolder(const QString& title, QString& folder) {
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        folder.clear();
+    const QString chosen = BrowseFolderDialog(Host->Window(), {title, folder});
+    folder = chosen;
+    return !chosen.isEmpty();
+}
+
+void TUploadPage::URLEditChange() {
+    State->FtpUrl = URLEdit->text();
+    const QString stripped = StripHttp(State->FtpUrl);
+    if (stripped != State->FtpUrl) {
+        // the box takes the shortened text, which runs this handler again
+        State->FtpUrl = stripped;
+        URLEdit->setText(stripped);
+        return;
+    }
+    if (State->Generated) {
+        Host->EmailOutdated();
+        Host->CodeOutdated();
+    }
+}
