@@ -35,8 +35,6 @@ class TMainForm1 : public QWidget, public TPageHost {
     TWizardSession Session;
     WizardState& State = Session.State;
 
-    // The windows created after this one; start-up hands them over.
-    TPeerWindows Peers;
 
     // Outcome of the most recent upload (the session's).
     bool UploadOk() const;
@@ -199,6 +197,8 @@ class TMainForm1 : public QWidget, public TPageHost {
     // The Continue/Cancel advice before the dialog; false when cancelled.
     bool AdviseOptions(bool& flag, const QString& advice);
     CaptureBackendFactory CaptureFactory;
+    // The windows created after this one; start-up hands them over.
+    TPeerWindows Peers;
 
     QStackedWidget* Stack = nullptr;
     TWelcomePage* Welcome = nullptr;

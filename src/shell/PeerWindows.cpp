@@ -11,7 +11,7 @@
 
 void MakePeerWindows(TMainForm1& main) {
     // The dialogs are children of the main window and go with it.
-    auto& peers = main.Peers;
+    auto& peers = main.PeerWindows();
     peers.FTPSendForm = new TFTPSendForm(&main);
     peers.OptionsForm = new TOptionsForm(&main);
     peers.LinkOptionsForm = new TLinkOptionsForm(&main);

@@ -5,6 +5,6 @@
 
 class TMainForm1;
 
-// Makes every peer window as a child of `main`, fills main.Peers and wires
+// Makes every peer window as a child of `main`, fills its peer windows and wires
 // the dialogs' values and signals to the main window.
 void MakePeerWindows(TMainForm1& main);

@@ -24,7 +24,7 @@ class OptionsTest : public WindowTest {
     void Open() {
         Main = new TMainForm1;
         MakePeerWindows(*Main);
-        Opt = Main->Peers.OptionsForm;
+        Opt = Main->PeerWindows().OptionsForm;
         Main->move(100, 50);
         Main->show();
     }

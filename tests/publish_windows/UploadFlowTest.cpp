@@ -49,7 +49,7 @@ class UploadFlowTest : public WindowTest {
             Touch(Mp3Dir() + "my message.mp3", "not played");
         Main = new TMainForm1;
         MakePeerWindows(*Main);
-        Form = Main->Peers.FTPSendForm;
+        Form = Main->PeerWindows().FTPSendForm;
         Main->move(100, 50);
         Main->show();
         Main->SourcePage().FilesList->setCurrentItem(
@@ -185,7 +185,7 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
     EXPECT_EQ(Responder.Alerts[0].ClassName, "TMessageForm");
     EXPECT_EQ(Responder.Alerts[0].Text, "Files Uploaded! click on Next to continue.");
     EXPECT_EQ(Responder.Alerts[0].Owner, Form) << "shown above the upload window";
-    EXPECT_EQ(Main->Peers.MessageForm->parentWidget(), Main) << "and back home afterwards";
+    EXPECT_EQ(Main->PeerWindows().MessageForm->parentWidget(), Main) << "and back home afterwards";
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Main->UploadOk());
     EXPECT_TRUE(Step4ButtonsEnabled());

@@ -44,7 +44,7 @@ class MainWindowTest : public WindowTest {
     TMainForm1* Open() {
         Main = new TMainForm1;
         MakePeerWindows(*Main);
-        Reminder = Main->Peers.AlertUploadForm;
+        Reminder = Main->PeerWindows().AlertUploadForm;
         Main->move(100, 50);
         Main->show();
         return Main;
@@ -514,7 +514,7 @@ TEST_F(MainWindowTest, StartUpCreatesEveryWindowAndKeepsTheSplash) {
     QElapsedTimer clock;
     clock.start();
     Main = ExecuteApplication(400);
-    const auto& w = Main->Peers;
+    const auto& w = Main->PeerWindows();
     for (QWidget* win : std::initializer_list<QWidget*>{
              w.FTPSendForm.data(), w.OptionsForm.data(), w.LinkOptionsForm.data(),
              w.MessageForm.data(), w.AlertUploadForm.data(), w.MessageOKCancelForm.data(),

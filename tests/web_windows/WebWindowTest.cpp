@@ -180,7 +180,7 @@ TEST_F(WebWindowTest, SampleThatCannotBeWrittenStopsTheClick) {
 TEST_F(WebWindowTest, LinkOptionsChangeTheValuesOnlyOnOk) {
     AddPlayer("Blue");
     Open();
-    TLinkOptionsForm* dlg = Main->Peers.LinkOptionsForm;
+    TLinkOptionsForm* dlg = Main->PeerWindows().LinkOptionsForm;
     // ticked, then cancelled
     Responder.AlertActions.push_back([dlg](QDialog*) {
         dlg->LinkCheck->setChecked(true);
