@@ -84,6 +84,9 @@ TMainForm1::~TMainForm1() {
     // The window's placement was saved with the settings by the confirmed
     // close; a refused close writes nothing.
     qApp->removeEventFilter(FlatHint1);
+    // The pages work on the session through pointers: they go first.
+    delete Stack;
+    Stack = nullptr;
 }
 
 TSettingsStore& TMainForm1::INIState() {
