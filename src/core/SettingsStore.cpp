@@ -477,6 +477,10 @@ const TStoreKey* TSettingsStore::FindSection(const TStoreKey& top, const QString
     return section.isEmpty() ? k : k->Find(section);
 }
 
+TStoreKey* TSettingsStore::FindSection(TStoreKey& top, const QString& section) const {
+    return const_cast<TStoreKey*>(FindSection(std::as_const(top), section));
+}
+
 TStoreKey& TSettingsStore::MakeSection(TStoreKey& top, const QString& section) const {
     TStoreKey* k = &top;
     for (const QString& comp : m_root)
@@ -636,13 +640,8 @@ bool TSettingsStore::EraseSection(const QString& section) {
         return true;
     if (r == LoadResult::Unreadable || r == LoadResult::Foreign)
         return false;
-    TStoreKey* k = &top;
-    for (const QString& comp : m_root) {
-        k = k->Find(comp);
-        if (!k)
-            return true;
-    }
-    if (!k->Remove(section))
+    TStoreKey* k = FindSection(top, QString());
+    if (!k || !k->Remove(section))
         return true;
     return Save(top);
 }
@@ -699,13 +698,7 @@ bool TSettingsBatch::Commit() {
             continue;
         }
         // erasing what is not there changes nothing, and alone writes nothing
-        TStoreKey* k = &top;
-        for (const QString& comp : m_store.m_root) {
-            k = k->Find(comp);
-            if (!k)
-                break;
-        }
-        if (k && k->Remove(c.Section))
+        if (TStoreKey* k = m_store.FindSection(top, QString()); k && k->Remove(c.Section))
             changed = true;
     }
     return !changed || m_store.Save(top);

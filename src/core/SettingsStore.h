@@ -135,7 +135,10 @@ class TSettingsStore {
     enum class LoadResult { Ok, Missing, Unreadable, Foreign };
     LoadResult Load(TStoreKey& top) const;
     bool Save(const TStoreKey& top) const;
+    // the section below the store's root in `top` (the root itself for an
+    // empty name); null when the file has none
     const TStoreKey* FindSection(const TStoreKey& top, const QString& section) const;
+    TStoreKey* FindSection(TStoreKey& top, const QString& section) const;
     TStoreKey& MakeSection(TStoreKey& top, const QString& section) const;
 
     QString m_filePath;

@@ -76,8 +76,7 @@ TGuardAnswer TWizardSession::CanUpload(const TUploadInputs& in) const {
     if (in.User.isEmpty())
         return TGuardAnswer::Refuse("MainFormEmptyUserNameDlg");
     // over SSH an empty password means the user's key
-    const bool sftp = State.OwnServerMode && State.FtpSftp;
-    if (in.Pass.isEmpty() && !sftp)
+    if (in.Pass.isEmpty() && !State.UsesSftp())
         return TGuardAnswer::Refuse("MainFormEmptyPasswDlg");
     if (in.SiteNameOk && !in.SiteNameOk())
         return TGuardAnswer::Refuse("MainFormBadPortDlg", {in.Site});

@@ -42,6 +42,10 @@ struct TUploadAccounts {
     bool FtpTls = false;
     // SFTP instead of FTP for the own-server account
     bool FtpSftp = false;
+    // The modes belong to the own server's account; the hosting service's
+    // server is not the user's to configure.
+    bool UsesSftp() const { return OwnServerMode && FtpSftp; }
+    bool UsesTls() const { return OwnServerMode && FtpTls && !FtpSftp; }
     bool operator==(const TUploadAccounts&) const = default;
 };
 

@@ -4,7 +4,6 @@
 #include "core/WizardSession.h"
 #include "platform/Launcher.h"
 #include "platform/Worker.h"
-#include "shell/PageParts.h"
 #include "shell/Pages.h"
 #include "ui/AlertForms.h"
 #include "web/PlayerStyles.h"
@@ -18,8 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
-
-using PageParts::PlayerOptionsOf;
 
 void TGeneratePage::Wire() {
     connect(GenerateBtn, &QPushButton::clicked, this, &TGeneratePage::GenerateBtnClick);
@@ -39,7 +36,7 @@ void TGeneratePage::GenerateBtnClick() {
     in.Mp3Folder = State->Mp3Folder;
     in.SwfFolder = State->SwfFolder;
     in.GenFolder = State->GenFolder;
-    in.Options = PlayerOptionsOf(*State);
+    in.Options = PlayerOptionsOf(*State, *State);
     // the box's text even when it could not be kept in its file
     const QString transcript = TPublishedFiles(in.Recording).TranscriptIn(State->Mp3Folder);
     in.Transcript =

@@ -35,7 +35,6 @@ class TMainForm1 : public QWidget, public TPageHost {
     TWizardSession Session;
     WizardState& State = Session.State;
 
-
     // Outcome of the most recent upload (the session's).
     bool UploadOk() const;
     void SetUploadOk(bool ok);

@@ -3,10 +3,8 @@
 // designed places.
 
 #include "core/TextCatalogue.h"
-#include "core/WizardState.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
-#include "web/PlayerStyles.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -61,19 +59,6 @@ inline auto PartsOf(const TTextCatalogue& cat) {
         return l;
     };
 }
-// the player's buttons and link options as the published files carry them
-inline TPlayerOptions PlayerOptionsOf(const WizardState& s) {
-    TPlayerOptions o;
-    o.AutoStart = s.AutoStart;
-    o.PlayBtn = s.PlayBtn;
-    o.StopBtn = s.StopBtn;
-    o.PauseBtn = s.PauseBtn;
-    o.Reseller = s.Reseller;
-    o.RemoveLink = s.RemoveLink;
-    o.Affiliate = s.Affiliate;
-    return o;
-}
-
 inline void caption(QLabel* l, const QString& text) {
     l->setText(LabelText(text));
 }

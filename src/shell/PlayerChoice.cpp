@@ -2,7 +2,6 @@
 // chosen one, its parameter file and the live sample.
 
 #include "core/WizardSession.h"
-#include "shell/PageParts.h"
 #include "shell/Pages.h"
 #include "shell/SampleBrowser.h"
 #include "ui/AlertForms.h"
@@ -19,8 +18,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QUrl>
-
-using PageParts::PlayerOptionsOf;
 
 namespace {
 // Runs the options group's resize handler whenever its size changes.
@@ -77,9 +74,10 @@ void TPlayerPage::SelectFirstPlayer() {
 
 bool TPlayerPage::MakeTxtFile() {
     const QString player = SelectedPlayer();
-    State->ParamLines = QStringList{PlayerParamString(PlayerOptionsOf(*State), TParamUse::Sample)};
+    State->ParamLines =
+        QStringList{PlayerParamString(PlayerOptionsOf(*State, *State), TParamUse::Sample)};
     QString why;
-    if (!WriteSampleParamFile(State->SwfFolder, player, PlayerOptionsOf(*State), &why)) {
+    if (!WriteSampleParamFile(State->SwfFolder, player, PlayerOptionsOf(*State, *State), &why)) {
         ShowException(
             QStringLiteral("Cannot create file \"%1\". %2")
                 .arg(QDir::toNativeSeparators(State->SwfFolder + player + QStringLiteral(".txt")),
@@ -136,14 +134,13 @@ void TPlayerPage::LinkOptionsBtnClick() {
     TLinkOptionsForm* dialog = Peers().LinkOptionsForm;
     if (!dialog)
         return;
-    const TPlayerOptions before = PlayerOptionsOf(*State);
-    dialog->SetValues(*State);
+    TLinkOptions& links = *State;
+    const TLinkOptions before = links;
+    dialog->SetValues(links);
     CentreOn(dialog, Host->Window());
     if (ShowAlertModal(dialog) == mrOk)
-        static_cast<TLinkOptions&>(*State) = dialog->Values();
-    const TPlayerOptions after = PlayerOptionsOf(*State);
+        links = dialog->Values();
     // accepted changes show in the sample at once, like the option boxes
-    if (after.Reseller != before.Reseller || after.RemoveLink != before.RemoveLink ||
-        after.Affiliate != before.Affiliate)
+    if (!(links == before))
         swfListClick();
 }

@@ -19,20 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-// The modes belong to the own server's account; the hosting service's
-// server is not the user's to configure.
-TUploadSettings UploadSettings(const WizardState& s, const TUploadAccount& account) {
-    TUploadSettings u;
-    u.Account = account;
-    u.Passive = s.FtpPassive;
-    u.Sftp = s.OwnServerMode && s.FtpSftp;
-    u.Tls = s.OwnServerMode && s.FtpTls && !s.FtpSftp;
-    u.AlertUploadComplete = s.AlertUploadComplete;
-    return u;
-}
-} // namespace
-
 void TUploadPage::Wire() {
     connect(FTPEdit, &QLineEdit::textChanged, this, &TUploadPage::FTPEditChange);
     connect(UserEdit, &QLineEdit::textChanged, this, &TUploadPage::UserEditChange);
@@ -111,23 +97,26 @@ void TUploadPage::UploadBtnClick() {
         return form->SendAllFiles();
     const QString recording = Host->SelectedRecording();
     const TPublishedFiles set(recording);
+    const TUploadAccount account = Account();
     TWizardSession::TUploadInputs in;
     in.Recording = recording;
     in.User = UserEdit->text();
     in.Pass = PassEdit->text();
-    in.Site = GetFtpHost();
+    in.Site = account.Host;
     in.MissingFile = [&] { return set.MissingIn(State->GenFolder); };
-    in.SiteNameOk = [&] {
-        const bool sftp = State->OwnServerMode && State->FtpSftp;
-        return ParseSiteName(in.Site, sftp ? 22 : 21).Ok;
-    };
+    in.SiteNameOk = [&] { return ParseSiteName(in.Site, State->UsesSftp() ? 22 : 21).Ok; };
     if (Refused(Session->CanUpload(in)))
         return;
     const QStringList files = set.PathsIn(State->GenFolder);
     form = Peers().FTPSendForm; // the boxes above ran their own loops
     if (!form)
         return;
-    form->Settings = UploadSettings(*State, Account());
+    TUploadSettings& u = form->Settings;
+    u.Account = account;
+    u.Passive = State->FtpPassive;
+    u.Sftp = State->UsesSftp();
+    u.Tls = State->UsesTls();
+    u.AlertUploadComplete = State->AlertUploadComplete;
     form->UploadFiles.clear();
     form->UploadFiles << files;
     form->Label1->setText(LabelText(Msg("MainFormUploadingFilesCpt")));

@@ -16,9 +16,22 @@ QString PlayerParamString(const TPlayerOptions& o, TParamUse use) {
     s += QStringLiteral("&stopbtn=") + bit(o.StopBtn);
     s += QStringLiteral("&pausebtn=") + bit(o.PauseBtn);
     if (o.Reseller && !o.Affiliate.isEmpty())
-        s += QStringLiteral("&affiliate=") + EncodeParamValue(o.Affiliate); // never a pair of its own
+        s += QStringLiteral("&affiliate=") +
+             EncodeParamValue(o.Affiliate); // never a pair of its own
     s += QStringLiteral("&end=yes");
     return s;
+}
+
+TPlayerOptions PlayerOptionsOf(const TPlayerChoice& player, const TLinkOptions& links) {
+    TPlayerOptions o;
+    o.AutoStart = player.AutoStart;
+    o.PlayBtn = player.PlayBtn;
+    o.StopBtn = player.StopBtn;
+    o.PauseBtn = player.PauseBtn;
+    o.Reseller = links.Reseller;
+    o.RemoveLink = links.RemoveLink;
+    o.Affiliate = links.Affiliate;
+    return o;
 }
 
 QStringList ListPlayers(const QString& swfFolder) {

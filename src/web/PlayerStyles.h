@@ -2,6 +2,8 @@
 // The player controls beside the program and their parameter file: which
 // players there are, and the one line of options each player reads.
 
+#include "core/WizardState.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -16,6 +18,9 @@ struct TPlayerOptions {
     bool RemoveLink = false;
     QString Affiliate;
 };
+
+// the player's buttons and link options of the wizard, as the files carry them
+TPlayerOptions PlayerOptionsOf(const TPlayerChoice& player, const TLinkOptions& links);
 
 // The sample beside a player honours the link option; a published player
 // never shows the link.
