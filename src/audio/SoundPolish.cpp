@@ -92,8 +92,8 @@ void Accumulate(const std::int16_t* p, std::size_t count, std::int64_t& energy, 
     peak = pk;
 }
 
-// Round to the nearest sample value, ties to even, as the four-at-a-time
-// scaling does.
+// Round to the nearest sample value, ties to even, as the eight-at-a-time
+// scaling (Scale8) does.
 std::int16_t Quantise(float v) {
     v = std::clamp(v, -32768.0f, 32767.0f);
 #if defined(__SSE2__)
@@ -539,17 +539,12 @@ bool TPolishPlan::AnalyseTake(QFile& wav, qint64 dataOffset, int rate, int chann
 
 float TPolishPlan::rawNear(std::size_t sub) const {
     // the sub-blocks the interpolator reaches into from this one
-    const std::size_t reach =
-        std::size_t((std::max(TTruePeak::kBefore, TTruePeak::kAfter) + subLen_ - 1) / subLen_);
+    const std::size_t reach = reachSubs();
+    const std::size_t a = sub >= reach ? sub - reach : 0;
+    const std::size_t b = std::min(subPeak_.size(), sub + reach + 1);
     int peak = 0;
-    if (reach == 1 && sub > 0 && sub + 1 < subPeak_.size()) {
-        peak = std::max({subPeak_[sub - 1], subPeak_[sub], subPeak_[sub + 1]});
-    } else {
-        const std::size_t a = sub >= reach ? sub - reach : 0;
-        const std::size_t b = std::min(subPeak_.size(), sub + reach + 1);
-        for (std::size_t k = a; k < b; ++k)
-            peak = std::max(peak, int(subPeak_[k]));
-    }
+    for (std::size_t k = a; k < b; ++k)
+        peak = std::max(peak, int(subPeak_[k]));
     return float(peak / kFullScale);
 }
 
@@ -564,8 +559,7 @@ bool TPolishPlan::findPeaks(QFile& wav, double maxGain) {
         return true;
     const double ceiling = DbToGain(settings_.CeilingDbtp);
     const float floor = float(ceiling / maxGain);
-    const std::size_t first = std::size_t(keepBegin_ / subLen_);
-    const std::size_t last = std::min(subs, std::size_t((keepEnd_ + subLen_ - 1) / subLen_));
+    const std::size_t first = firstKeptSub(), last = endKeptSub(subs);
     std::vector<std::int16_t> raw;
     std::vector<float> x[2], tp[2];
     for (std::size_t f = first; f < last;) {
@@ -629,8 +623,7 @@ void TPolishPlan::planLimiter(double gain) {
     const std::size_t behind = std::size_t((K + hold + B - 1) / B);
     const double release = 1 - std::exp(-double(B) / (settings_.ReleaseSeconds * rate_));
     const float over = float(ceiling / gain); // true peaks above this need less gain
-    const std::size_t first = std::size_t(keepBegin_ / subLen_);
-    const std::size_t last = std::min(subs, std::size_t((keepEnd_ + subLen_ - 1) / subLen_));
+    const std::size_t first = firstKeptSub(), last = endKeptSub(subs);
 
     // rising needs, for the smallest in reach: window[head..] is live
     struct Need {
@@ -692,9 +685,7 @@ void TPolishPlan::predictLoudness(double gain, double& lufs) const {
     std::vector<double> lost(hopPower_.size(), 0.0);
     const double n = double(subLen_);
     const double s1 = n * (n + 1) / 2, s2 = n * (n + 1) * (2 * n + 1) / 6;
-    const std::size_t first = std::size_t(keepBegin_ / subLen_);
-    const std::size_t last =
-        std::min(active_.size(), std::size_t((keepEnd_ + subLen_ - 1) / subLen_));
+    const std::size_t first = firstKeptSub(), last = endKeptSub(active_.size());
     for (std::size_t k = first; k < last; ++k)
         if (active_[k]) {
             const Ramp r = rampOf(k);
@@ -727,10 +718,9 @@ bool TPolishPlan::measureTruePeak(QFile& wav) {
     // polished samples themselves of the sub-blocks whose bound passes the
     // largest peak found so far, the largest bounds first.
     const std::size_t subs = subTruePeak_.size();
-    const std::size_t first = std::size_t(keepBegin_ / subLen_);
-    const std::size_t last = std::min(subs, std::size_t((keepEnd_ + subLen_ - 1) / subLen_));
+    const std::size_t first = firstKeptSub(), last = endKeptSub(subs);
     const qint64 K = std::max(TTruePeak::kBefore, TTruePeak::kAfter);
-    const std::ptrdiff_t reach = std::ptrdiff_t((K + subLen_ - 1) / subLen_);
+    const std::ptrdiff_t reach = std::ptrdiff_t(reachSubs());
     const float g = float(gain_);
     std::vector<float> bounds(last > first ? last - first : 0);
     for (std::size_t b = first; b < last; ++b) {

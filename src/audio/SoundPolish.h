@@ -137,6 +137,17 @@ class TPolishPlan {
     qint64 frameBytes() const { return qint64(channels_) * 2; }
     bool readFrames(QFile& wav, qint64 frame, qint64 count, std::vector<std::int16_t>& out) const;
     float rawNear(std::size_t sub) const;
+    // the sub-blocks the kept part of the take touches, from the first to
+    // before the last, no further than `count`
+    std::size_t firstKeptSub() const { return std::size_t(keepBegin_ / subLen_); }
+    std::size_t endKeptSub(std::size_t count) const {
+        return std::min(count, std::size_t((keepEnd_ + subLen_ - 1) / subLen_));
+    }
+    // how many sub-blocks on either side the interpolator reaches into
+    std::size_t reachSubs() const {
+        return std::size_t((std::max(TTruePeak::kBefore, TTruePeak::kAfter) + subLen_ - 1) /
+                           subLen_);
+    }
     bool findPeaks(QFile& wav, double maxGain);
     // The limiter's held gain of every sub-block for this gain.
     void planLimiter(double gain);

@@ -239,13 +239,7 @@ TEST(PolishLimiter, ABuzzingVoiceIsHeldSteadyUnderTheCeiling) {
     std::vector<std::int16_t> out(std::size_t(plan.EndByte() - plan.BeginByte()) / 2);
     ASSERT_TRUE(plan.Read(f, plan.BeginByte(), out.data(), plan.EndByte() - plan.BeginByte()));
     // the polished samples' own true peak, as the interpolator sees it
-    std::vector<float> x(out.size() + 20, 0.0f);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        x[i + 10] = out[i] / 32768.0f;
-    TTruePeak tp;
-    float top = 0;
-    for (std::size_t i = 10; i < out.size() + 10; ++i)
-        top = std::max(top, tp.PeakAt(&x[i], 1));
+    const float top = TruePeakOf(out, 1);
     EXPECT_LE(20 * std::log10(top), settings.CeilingDbtp + 0.01);
     EXPECT_NEAR(20 * std::log10(top), r.TruePeakOut, 0.01) << "the report tells the real peak";
 
