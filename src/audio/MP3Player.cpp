@@ -13,7 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#ifdef Q_OS_WIN
+#include <QFileInfo>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -26,20 +30,29 @@ QString Mpg123Text(mpg123_handle* h, int err) {
 // inode, size and modification time are: a re-take or a replacing import
 // writes a new file, which is measured anew.
 struct TFileIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    qint64 Size = 0;
     qint64 ModifiedNs = 0;
     bool operator==(const TFileIdentity&) const = default;
 };
 
 bool IdentityOf(const QString& path, TFileIdentity* id) {
+#ifdef Q_OS_WIN
+    // No inode numbers to go by; the writers of a new file there also give it a new time.
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return false;
+    *id = {0, 0, fi.size(), fi.lastModified().toMSecsSinceEpoch() * 1000000};
+    return true;
+#else
     struct stat st {};
     if (stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     *id = {st.st_dev, st.st_ino, st.st_size,
            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     return true;
+#endif
 }
 
 struct TMeasured {

@@ -12,8 +12,10 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 #endif
 
 namespace {

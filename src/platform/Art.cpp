@@ -2,8 +2,10 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QWidget>
+#ifndef MURMELO_ART_PNG
+#include <QSvgRenderer>
+#endif
 
 // The pictures live in a static library, whose resources must be registered
 // by hand before the first use.
@@ -20,10 +22,17 @@ QPixmap ArtPixmap(const QString& name, QSize logicalSize, const QWidget* forWidg
     const qreal dpr = forWidget ? forWidget->devicePixelRatioF() : qApp->devicePixelRatio();
     QPixmap pm(logicalSize * dpr);
     pm.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/art/%1.svg").arg(name));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+#ifdef MURMELO_ART_PNG
+    // Without an SVG renderer: the larger rendering wherever the screen scales up.
+    const QString suffix = dpr > 1 ? QStringLiteral("@2x") : QString();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(pm.rect(), QPixmap(QStringLiteral(":/art/%1%2.png").arg(name, suffix)));
+#else
+    QSvgRenderer renderer(QStringLiteral(":/art/%1.svg").arg(name));
     renderer.render(&p);
+#endif
     p.end();
     pm.setDevicePixelRatio(dpr);
     return pm;

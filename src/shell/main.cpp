@@ -4,13 +4,17 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 int main(int argc, char** argv) {
     // The browser engine of the player samples refuses to start its sandbox
     // for the superuser; the samples are local pages, so run it without.
+#ifndef Q_OS_WIN
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Murmelo"));
     app.setOrganizationName(QStringLiteral("Vantrel Software"));

@@ -19,6 +19,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from winehost import WAIT, Wine, check, failures, wait_for  # noqa: E402
+
 SKIP = 77
 CAPTION = "Latest Flash Not Found"
 QUESTION = ("You do not have the latest Macromedia Flash player would you like to "
@@ -32,110 +35,15 @@ SW_SHOWMAXIMIZED = 3
 # What a bare Windows has; anything else would have to be shipped beside the program.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
                "msvcrt.dll"}
-WAIT = 30.0  # seconds; wine can be slow on a loaded machine
 
-failures = []
-
-
-def check(condition, what):
-    print(("  ok    " if condition else "  FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
-class Wine:
-    def __init__(self, root):
-        self.root = root
-        self.prefix = os.path.join(root, "prefix")
-        self.xvfb = None
-        self.holder = None
-        self.env = dict(os.environ)
-
-    def start(self):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-screen", "0",
-             "1024x768x24"], pass_fds=[write_fd], stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            display = pipe.readline().strip()
-        if not display:
-            raise RuntimeError("Xvfb did not start")
-        for name in ("WAYLAND_DISPLAY", "WINEARCH", "WINESERVER", "WINELOADER"):
-            self.env.pop(name, None)
-        self.env.update({
-            "DISPLAY": ":" + display,
-            "WINEPREFIX": self.prefix,
-            "WINEDEBUG": "-all",
-            # No Mono or Gecko installer asking questions while the prefix is made.
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            # Wine links the prefix's user folders into $HOME; keep them in here.
-            "HOME": self.root,
-        })
-        started = time.monotonic()
-        # One server for the whole run: later wine processes start in a fraction of a second.
-        os.makedirs(self.prefix)
-        self.run(["wineserver", "-p"], timeout=30)
-        self.run(["wineboot", "--init"], timeout=240)
-        print(f"prefix ready in {time.monotonic() - started:.1f} s", flush=True)
-
-    def hold_desktop(self):
-        ready = self.drive_c("desktop-ready")
-        self.holder = subprocess.Popen(["wine", r"C:\holddesktop.exe", r"C:\desktop-ready"],
-                                       env=self.env, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-        started = time.monotonic()
-        if not wait_for(lambda: os.path.exists(ready), 120):
-            raise RuntimeError("wine's desktop did not start")
-        print(f"desktop ready in {time.monotonic() - started:.1f} s", flush=True)
-
-    def stop(self):
-        if self.holder:
-            self.holder.terminate()
-        try:
-            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        except (OSError, subprocess.SubprocessError):
-            pass
-        if self.holder:
-            self.holder.wait(timeout=30)
-        if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait(timeout=30)
-
-    def run(self, args, timeout=60, check_rc=True):
-        # Output goes through files, not pipes: wine's background processes inherit the
-        # handles and would keep a pipe open long after the command itself has ended.
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            process = subprocess.run(args, env=self.env, stdout=out, stderr=err,
-                                     timeout=timeout)
-            out.seek(0)
-            err.seek(0)
-            done = subprocess.CompletedProcess(args, process.returncode, out.read(), err.read())
-        if check_rc and done.returncode != 0:
-            raise RuntimeError(f"{' '.join(args)} failed ({done.returncode}): "
-                               f"{done.stdout.decode(errors='replace')}"
-                               f"{done.stderr.decode(errors='replace')}")
-        return done
-
-    def wine(self, args, **kwargs):
-        return self.run(["wine"] + args, **kwargs)
-
-    def drive_c(self, name):
-        return os.path.join(self.prefix, "drive_c", name)
-
+class FlashWine(Wine):
     def registry(self):
         """The whole Flash control key as `reg query` shows it (or its error when absent)."""
         done = self.wine(["reg", "query", PARENT_KEY, "/s"], check_rc=False)
         return done.returncode, done.stdout
 
-    def windows(self):
-        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", CAPTION],
-                              env=self.env,
-                              capture_output=True, timeout=30)
-        return done.stdout.split()
+    def question_boxes(self):
+        return self.windows(CAPTION)
 
 
 def set_curver(wine, value):
@@ -143,16 +51,6 @@ def set_curver(wine, value):
         wine.wine(["reg", "delete", PARENT_KEY, "/f"], check_rc=False)
     else:
         wine.wine(["reg", "add", CURVER_KEY, "/ve", "/d", value, "/f"])
-
-
-def wait_for(predicate, timeout=WAIT):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.1)
-    return predicate()
 
 
 def run_case(wine, exe, what, value, answer):
@@ -171,14 +69,14 @@ def run_case(wine, exe, what, value, answer):
                 nonlocal box
                 if program.poll() is not None:
                     return True
-                box = wine.windows() or None
+                box = wine.question_boxes() or None
                 return box
 
             wait_for(ended_or_asked)
             if not check(box is None, "ends without a question box"):
                 wine.wine([wine.answerbox, CAPTION, "no"], check_rc=False)
         else:
-            if check(wait_for(wine.windows), f"question box '{CAPTION}' on the display"):
+            if check(wait_for(wine.question_boxes), f"question box '{CAPTION}' on the display"):
                 shown = wine.wine([wine.answerbox, CAPTION, answer], check_rc=False)
                 lines = shown.stdout.decode("utf-8", errors="replace").splitlines()
                 seen = [check(f"text={QUESTION}" in lines, "box asks the question"),
@@ -196,7 +94,7 @@ def run_case(wine, exe, what, value, answer):
         if program.poll() is None:
             program.kill()
             program.wait()
-    check(wait_for(lambda: not wine.windows(), 5), "no question box left")
+    check(wait_for(lambda: not wine.question_boxes(), 5), "no question box left")
     check(wine.registry() == registry_before, "the Flash control's key is not written")
 
 
@@ -237,7 +135,7 @@ def main():
     check_binary(args.exe, args.objdump)
 
     root = tempfile.mkdtemp(prefix="flashcheck-wine-")
-    wine = Wine(root)
+    wine = FlashWine(root)
     try:
         wine.start()
         for helper in ("answerbox.exe", "holddesktop.exe", "recorder.exe"):
