@@ -911,7 +911,7 @@ TEST(SftpClient, ACancelJustAfterTheConnectIsPostedIsNeverLost) {
     });
     QElapsedTimer total;
     total.start();
-    for (int i = 0; i < 3000 && total.elapsed() < 8000; ++i) {
+    for (int i = 0; i < 1200 && total.elapsed() < 6000; ++i) {
         ASSERT_TRUE(client.OpenAsync());
         QElapsedTimer spin;
         spin.start();

@@ -359,6 +359,7 @@ TEST_F(TlsTest, BytesInClearBeforeAHandshakeEndTheSessionBeforeIt) {
         Session = std::make_unique<TFtpSession>(View);
         Session->Messages.Load(TTextCatalogue::FromBytes({}));
         Session->Client.QuitTimeoutMs = 300;
+        Session->Client.DataTimeoutMs = 3000; // a data connection we fooled into waiting
         Session->Client.ExtraAuthorities = QSslCertificate::fromPath(Certs->P("ca.pem"));
         Files = std::make_unique<QTemporaryDir>();
         const QString file = Files->path() + "/voice.mp3";
