@@ -125,6 +125,7 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"Strings", "Step4FTPOptionsBtn", "FTP Options", "TMainForm1"},
         {"Strings", "Step4UploadBtn", "Upload", "TMainForm1"},
         {"Strings", "Step4FTPLbl", "ftp://", "TMainForm1"},
+        {"Strings", "Step4SFTPLbl", "sftp://", "TMainForm1"},
         {"Strings", "Step4HTTPLbl", "http://", "TMainForm1"},
         {"Strings", "Step4FtpSiteNameLbl", "FTP Site Name", "TMainForm1"},
         {"Strings", "Step4UserNameLbl", "User Name", "TMainForm1"},
@@ -311,6 +312,13 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "Please check with your hosting provider to be sure you are entering in ", "TFTPSendForm"},
         {"FTPUploadForm", "ErrorAuthenticDlg3",
          "the exact FTP login user name and password assigned by your hosting provider.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorSftpAuthenticDlg",
+         "530 - Error: Authentication error - The SFTP server refused the login. Double check if "
+         "the User name and Password you are entering are correct. They are case sensitive. With "
+         "no Password the login uses your SSH key, which the server must know. Please check with "
+         "your hosting provider to be sure you are entering in the exact SFTP login user name and "
+         "password assigned by your hosting provider.",
          "TFTPSendForm"},
         {"FTPUploadForm", "ErrorDirNotExistsDlg0",
          "Double check the path you defined in \"Folder to Publish into\". ", "TFTPSendForm"},
@@ -504,6 +512,7 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"RecOptionsForm", "ErrorSettingsNotSavedDlg", "The settings could not be written to ",
          "TOptionsForm"},
         {"Strings", "Step4FTPLbl", "ftp://", "TOptionsForm"},
+        {"Strings", "Step4SFTPLbl", "sftp://", "TOptionsForm"},
         {"Strings", "Step4HTTPLbl", "http://", "TOptionsForm"},
         {"Strings", "Step4FtpSiteNameLbl", "FTP Site Name", "TOptionsForm"},
         {"Strings", "Step4UserNameLbl", "User Name", "TOptionsForm"},

@@ -490,20 +490,23 @@ TStoreKey& TSettingsStore::MakeSection(TStoreKey& top, const QString& section) c
     return section.isEmpty() ? *k : k->FindOrAdd(section);
 }
 
+bool MakeOwnerOnlyFolder(const QString& dir) {
+    if (QFileInfo(dir).isDir())
+        return true;
+    // the folder is ours: only its owner needs to look into it
+    if (!QDir().mkpath(QFileInfo(dir).absolutePath()))
+        return false;
+    return QDir().mkdir(dir,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+           QFileInfo(dir).isDir();
+}
+
 bool TSettingsStore::Save(const TStoreKey& top) const {
     const QByteArray bytes = FormatStoreText(top);
     const QFileInfo fi(m_filePath);
     const QString dir = fi.absolutePath();
-    if (!QFileInfo(dir).isDir()) {
-        // the folder is ours: only its owner needs to look into it
-        const QFileInfo di(dir);
-        if (!QDir().mkpath(di.absolutePath()))
-            return false;
-        if (!QDir().mkdir(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner) &&
-            !QFileInfo(dir).isDir())
-            return false;
-    }
+    if (!MakeOwnerOnlyFolder(dir))
+        return false;
 #ifdef Q_OS_WIN
     // the user's profile folder is private to the user already
     QSaveFile out(m_filePath);

@@ -82,6 +82,11 @@ TStoreKey ParseStoreText(const QByteArray& bytes, bool* damaged = nullptr);
 bool IsStoreText(const QByteArray& bytes);
 QByteArray FormatStoreText(const TStoreKey& top);
 
+// Makes `dir` where it is missing, its own level readable by its owner
+// only: the program's configuration folder holds the store (with the FTP
+// password) and the SSH known hosts, and whichever is written first makes it.
+bool MakeOwnerOnlyFolder(const QString& dir);
+
 class TSettingsStore {
   public:
     // rootKey names fixed keys below the product key, separated by "\"

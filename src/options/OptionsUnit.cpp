@@ -313,11 +313,16 @@ QWidget* TOptionsForm::BuildFtpPage() {
     connect(SftpCheck, &QCheckBox::toggled, this, [this](bool sftp) {
         PassiveCheck->setEnabled(!sftp);
         TlsCheck->setEnabled(!sftp);
+        ShowSiteScheme();
     });
     grid->setColumnStretch(2, 1);
     v->addLayout(grid);
     AddPageFooter(page, v, FtpPage);
     return page;
+}
+
+void TOptionsForm::ShowSiteScheme() {
+    FTPLabel->setText(SftpCheck->isChecked() ? SftpScheme : FtpScheme);
 }
 
 void TOptionsForm::AddPageFooter(QWidget* page, QVBoxLayout* layout, int index) {
@@ -406,7 +411,9 @@ void TOptionsForm::LoadTexts() {
     imgHelp6->setToolTip(DisplayText(text("PasswimgHelpHint")));
 
     // The FTP page repeats the wording of the wizard's upload page.
-    FTPLabel->setText(LabelText(strings("Step4FTPLbl")));
+    FtpScheme = LabelText(strings("Step4FTPLbl"));
+    SftpScheme = LabelText(strings("Step4SFTPLbl"));
+    ShowSiteScheme();
     HTTPLabel->setText(LabelText(strings("Step4HTTPLbl")));
     Label4->setText(LabelText(strings("Step4FtpSiteNameLbl")));
     LMDLabel24->setText(LabelText(strings("Step4UserNameLbl")));

@@ -213,4 +213,6 @@ class TOptionsForm : public QDialog {
     QWidget* BuildRecordingPage();
     QWidget* BuildFtpPage();
     void AddPageFooter(QWidget* page, QVBoxLayout* layout, int index);
+    void ShowSiteScheme(); // the site label follows the SFTP box
+    QString FtpScheme, SftpScheme;
 };

@@ -69,10 +69,10 @@ void StayWithOwner(QWidget* box, const QWidget* owner) {
 } // namespace
 
 int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y,
-                  QWidget* owner) {
+                  QWidget* owner, TMsgDlgButtons defaultButton) {
     QWidget* window = owner ? owner->window() : nullptr;
     if (g_responder)
-        return g_responder->Message({text, kind, buttons, x, y, window});
+        return g_responder->Message({text, kind, buttons, x, y, window, defaultButton});
 
     QMessageBox box(window);
     StayWithOwner(&box, window);
@@ -107,11 +107,13 @@ int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons,
     if (!std)
         std = QMessageBox::Ok;
     box.setStandardButtons(std);
-    // Default button: the first of OK / Yes present, as the standard box does.
-    if (buttons & mbOK)
-        box.setDefaultButton(QMessageBox::Ok);
-    else if (buttons & mbYes)
-        box.setDefaultButton(QMessageBox::Yes);
+    // Default button: the one asked for, else the first of OK / Yes present,
+    // as the standard box does.
+    if (!(defaultButton & buttons))
+        defaultButton = (buttons & mbOK) ? mbOK : (buttons & mbYes);
+    for (const auto& b : kButtons)
+        if (defaultButton == b.Btn)
+            box.setDefaultButton(b.Std);
 
     box.adjustSize();
     const QScreen* screen = QGuiApplication::primaryScreen();

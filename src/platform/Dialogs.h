@@ -42,6 +42,7 @@ struct TMessageCall {
     TMsgDlgButtons Buttons;
     int X, Y;
     const QWidget* Owner = nullptr; // the window the box belongs to
+    TMsgDlgButtons Default = 0;     // the button Enter presses; 0: OK or Yes
 };
 
 struct TOpenFilesCall {
@@ -84,9 +85,11 @@ QString MessageKindCaption(TMsgDlgType kind);
 // Shows the standard box with its top-left corner at (x, y); a negative
 // coordinate keeps the box's own default, both negative centre it on the screen.
 // A box with an owner belongs to the owner's window and stays above it, also
-// above a window that stays on top of others.
+// above a window that stays on top of others. Enter presses `defaultButton`
+// (one of `buttons`), or without one the first of OK / Yes; a question whose
+// Yes trusts something nobody checked makes No the default.
 int MessageDlgPos(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y,
-                  QWidget* owner = nullptr);
+                  QWidget* owner = nullptr, TMsgDlgButtons defaultButton = 0);
 
 // The top-left corner MessageDlgPos gives a box of `size`: centred in `area`,
 // then each coordinate that is not negative applied.

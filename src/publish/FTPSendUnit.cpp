@@ -217,8 +217,10 @@ bool TFTPSendForm::UseSftp() {
 bool TFTPSendForm::TrustHostKey(const QString& server, const QString& type,
                                 const QString& fingerprint) {
     const QPoint p = StandardMessagePos(this, 240);
+    // trusting takes a deliberate Yes: Enter alone leaves the key unrecorded
     return MessageDlgPos(Messages.HostKeyQuestionDlg.arg(server, type, fingerprint),
-                         TMsgDlgType::mtConfirmation, mbYes | mbNo, p.x(), p.y(), this) == mrYes;
+                         TMsgDlgType::mtConfirmation, mbYes | mbNo, p.x(), p.y(), this,
+                         mbNo) == mrYes;
 }
 
 bool TFTPSendForm::UseTls() {

@@ -379,10 +379,12 @@ bool TFtpClient::QuitAsync() {
 void TFtpClient::ControlReadyRead() {
     const quint64 generation = Generation;
     const std::vector<TFtpReplyLine> lines = Parser.Feed(Control->readAll());
-    for (const TFtpReplyLine& line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TFtpReplyLine& line = lines[i];
         emit Display(QStringLiteral("< ") + line.Text);
         if (line.EndsReply) {
             LastReply = line.Text.toLatin1();
+            MoreAfterReply = i + 1 < lines.size() || Parser.HasPending();
             OnReply(line.Code);
         }
         if (generation != Generation || Control->state() == QAbstractSocket::UnconnectedState)
@@ -521,6 +523,12 @@ void TFtpClient::AuthReply(int code) {
     // Without TLS the session ends: the login would go out in clear text.
     if (code != 234)
         return Fail(TlsError::NotOffered);
+    // Nothing may come between the 234 and the handshake: bytes sent in
+    // clear there would be read as the first replies inside TLS, which lets
+    // whoever sits in the middle answer for the server.
+    if (MoreAfterReply || Control->bytesAvailable() > 0)
+        return Fail(TlsError::HandshakeFailed);
+    Parser.Reset();
     QSslConfiguration config = Control->sslConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     // The system's authorities are looked up as a handshake needs them;
@@ -713,8 +721,8 @@ void TFtpClient::PassiveConnected() {
     if (State != Step::DataConnecting)
         return;
     DataTimer->stop();
-    if (QSslSocket* secure = SecureDataSocket())
-        SecureData(secure);
+    if (QSslSocket* secure = SecureDataSocket(); secure && !SecureData(secure))
+        return;
     SendCommand("STOR " + HostFileName.toUtf8());
     State = Step::Stor;
 }
@@ -723,8 +731,8 @@ void TFtpClient::StorReply(int code) {
     if (code == 125 || code == 150) {
         ServerReady = true;
         State = Step::Transfer;
-        if (QSslSocket* secure = SecureDataSocket(); secure && !Passive)
-            SecureData(secure);
+        if (QSslSocket* secure = SecureDataSocket(); secure && !Passive && !SecureData(secure))
+            return;
         if (Data)
             PumpData();
         else
@@ -764,8 +772,8 @@ void TFtpClient::DataArrived() {
         AttachData(s);
         // Some servers take our handshake only once they have announced
         // the transfer, so it waits for their 125/150.
-        if (Tls && ServerReady)
-            SecureData(static_cast<QSslSocket*>(s));
+        if (Tls && ServerReady && !SecureData(static_cast<QSslSocket*>(s)))
+            return;
     }
     if (Data && Listener)
         Listener->close();
@@ -782,7 +790,14 @@ void TFtpClient::AttachData(QTcpSocket* s) {
     connect(s, &QTcpSocket::errorOccurred, this, &TFtpClient::DataError);
 }
 
-void TFtpClient::SecureData(QSslSocket* socket) {
+bool TFtpClient::SecureData(QSslSocket* socket) {
+    // The server speaks first only inside TLS: bytes already here came in
+    // clear and would pass for the start of the secure stream.
+    if (socket->bytesAvailable() > 0) {
+        CloseData();
+        Fail(TlsError::HandshakeFailed);
+        return false;
+    }
     // The data connection resumes the control connection's session (servers
     // may insist on it) and checks the same certificate rules.
     socket->setSslConfiguration(Control->sslConfiguration());
@@ -792,6 +807,7 @@ void TFtpClient::SecureData(QSslSocket* socket) {
     connect(socket, &QSslSocket::sslErrors, this,
             [this](const QList<QSslError>& errors) { DataTlsError = TlsFailure(errors); });
     socket->startClientEncryption();
+    return true;
 }
 
 QSslSocket* TFtpClient::SecureDataSocket() const {

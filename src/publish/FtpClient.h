@@ -125,7 +125,8 @@ class TFtpClient : public TTransferClient {
     void LoggedIn();
     void PbszReply(int code);
     void ProtReply(int code);
-    void SecureData(QSslSocket* socket);
+    // false when the connection was refused (the request has failed)
+    bool SecureData(QSslSocket* socket);
     QSslSocket* SecureDataSocket() const; // the data socket when it is a secure one
     void DataEncrypted();
     static int TlsFailure(const QList<QSslError>& errors);
@@ -175,6 +176,7 @@ class TFtpClient : public TTransferClient {
     int ControlTlsError = 0;  // why the control handshake failed
     int DataTlsError = 0;     // why a data handshake failed
     QByteArray LastReply;     // text of the reply's last line
+    bool MoreAfterReply = false; // bytes followed the reply in hand
     bool InClose = false;
     quint64 Generation = 0; // bumped when requests are dropped
     TFtpReplyParser Parser;

@@ -23,6 +23,7 @@ void TFTPSendMessages::Load(const TTextCatalogue& cat) {
     CloseBtn = text("CloseBtn");
     ErrorHostConnectDlg = text("ErrorHostConnectDlg");
     ErrorAuthenticDlg = pieces("ErrorAuthenticDlg", 4);
+    ErrorSftpAuthenticDlg = text("ErrorSftpAuthenticDlg");
     ErrorDirNotExistsDlg = pieces("ErrorDirNotExistsDlg", 5);
     ErrorSteNameNotCorrectDlg = pieces("ErrorSteNameNotCorrectDlg", 4);
     ErrorCanNotOpenConnectDlg = pieces("ErrorCanNotOpenConnectDlg", 3);
@@ -47,8 +48,8 @@ void TFTPSendMessages::Load(const TTextCatalogue& cat) {
     UploadedClickNextDlg = text("UploadedClickNextDlg");
 }
 
-TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code,
-                                 const QStringList& arguments) {
+TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code, const QStringList& arguments,
+                                 bool sftp) {
     const auto with = [&arguments](QString text) {
         for (const QString& a : arguments)
             text = text.arg(a);
@@ -59,7 +60,7 @@ TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code,
     };
     switch (code) {
     case 530:
-        return {m.ErrorAuthenticDlg.join(QString()), 240};
+        return {sftp ? m.ErrorSftpAuthenticDlg : m.ErrorAuthenticDlg.join(QString()), 240};
     case 550:
         return {m.ErrorDirNotExistsDlg.join(QString()), 240};
     case 11004:

@@ -13,6 +13,7 @@ struct TFTPSendMessages {
     QString CloseBtn;
     QString ErrorHostConnectDlg;
     QStringList ErrorAuthenticDlg;         // 0..3
+    QString ErrorSftpAuthenticDlg;         // the same refusal over SSH
     QStringList ErrorDirNotExistsDlg;      // 0..4
     QStringList ErrorSteNameNotCorrectDlg; // 0..3
     QStringList ErrorCanNotOpenConnectDlg; // 0..2, the code goes after piece 0
@@ -44,6 +45,7 @@ struct TFtpErrorMessage {
     int Offset = 240; // how far left of the window's centre the box goes
 };
 
-// `arguments` fill the message's %1, %2, ... where it has them.
+// `arguments` fill the message's %1, %2, ... where it has them; `sftp`
+// picks the words for an upload over SSH where they differ.
 TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code,
-                                 const QStringList& arguments = {});
+                                 const QStringList& arguments = {}, bool sftp = false);

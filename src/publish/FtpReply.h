@@ -25,6 +25,8 @@ class TFtpReplyParser {
     std::vector<TFtpReplyLine> Feed(const QByteArray& bytes);
 
     bool Failed() const { return !Fault.isEmpty(); }
+    // Bytes of a line not yet complete are waiting.
+    bool HasPending() const { return !Pending.isEmpty(); }
     QString Fault; // what was wrong, for the log
     void Reset();
 

@@ -48,6 +48,7 @@ void TFtpSession::FTPInit() {
     // login lands, and the root is the server's.
     RemoteFolder = !folder.isEmpty() ? folder : sftp ? QStringLiteral(".") : QStringLiteral("/");
     Transfer->HostDirName = RemoteFolder;
+    HeldServerMessage.clear();
     View.ResetDisplay();
 }
 
@@ -96,13 +97,19 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
     // the change into the folder says whether the folder is there.
     if (kind == TFtpRequest::MakeFolder && error != 0 && Transfer->Connected())
         error = 0;
+    // The refusal of an ignored step stays in the log; one that ends the
+    // session shows beside its message, as every other refusal does.
+    if (kind == TFtpRequest::MakeFolder && error != 0 && !HeldServerMessage.isEmpty())
+        View.ShowServerMessage(HeldServerMessage);
+    HeldServerMessage.clear();
     if (error == SshError::HostKeyRejected) {
         // the user would not trust the server: nothing was sent, nothing to say
         Closing();
         return;
     }
     if (error != 0) {
-        View.ShowError(error, FtpErrorMessage(Messages, error, Transfer->ErrorArguments));
+        View.ShowError(
+            error, FtpErrorMessage(Messages, error, Transfer->ErrorArguments, Transfer == &Sftp));
         Closing();
         return;
     }
@@ -200,6 +207,12 @@ void TFtpSession::FTP1Display(const QString& line) {
         View.AddLogLine(QStringLiteral("> PASS"));
     else
         View.AddLogLine(line);
-    if (line.startsWith(QLatin1String("< 4")) || line.startsWith(QLatin1String("< 5")))
+    if (!line.startsWith(QLatin1String("< 4")) && !line.startsWith(QLatin1String("< 5")))
+        return;
+    // A level that exists already is refused, which is no failure: whether
+    // that refusal is shown waits for the step's outcome.
+    if (Current == Phase::MakingFolder)
+        HeldServerMessage = line;
+    else
         View.ShowServerMessage(line);
 }

@@ -93,6 +93,7 @@ class TFtpSession : public QObject {
     bool Attached = false;  // the completion handler is attached
     bool StoredAll = false; // every file of the batch was stored
     QStringList Levels;     // folder levels still to make
+    QString HeldServerMessage; // a refusal of the folder step, shown only if it counts
     TTransferClient* Transfer = &Client;
     Phase Current = Phase::Idle;
 };

@@ -1,5 +1,7 @@
 #include "publish/SftpClient.h"
 
+#include "core/SettingsStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -26,7 +28,18 @@ QString DefaultKnownHostsFile() {
 // the caller's thread to end a call that waits on the network.
 class TSftpWorker {
   public:
-    std::atomic<bool> Cancelled{false};
+    // A cancel covers the requests posted up to it and none posted later, so
+    // it holds whether it lands before or after its job has started, and a
+    // new request never revives the one still running before it.
+    std::atomic<quint64> JobGeneration{0};  // of the job running now
+    std::atomic<quint64> CancelledBelow{0}; // jobs of older generations stop
+    bool Cancelled() const { return JobGeneration < CancelledBelow; }
+    // Cancels the jobs of `generation` and before.
+    void Cancel(quint64 generation) {
+        quint64 seen = CancelledBelow;
+        while (seen <= generation && !CancelledBelow.compare_exchange_weak(seen, generation + 1)) {
+        }
+    }
     std::atomic<bool> HasSession{false};
     std::atomic<bool> FileIsOpen{false};
     std::atomic<quint64> Serial{0}; // counts connections
@@ -37,9 +50,14 @@ class TSftpWorker {
 
     // Ends a call that waits on the network at once.
     void Interrupt() {
-        Cancelled = true;
         std::lock_guard<std::mutex> lock(FdLock);
         if (Fd >= 0)
+            ::shutdown(Fd, SHUT_RDWR);
+    }
+    // The same, only while the connection `serial` is the current one.
+    void Interrupt(quint64 serial) {
+        std::lock_guard<std::mutex> lock(FdLock);
+        if (Fd >= 0 && Serial == serial)
             ::shutdown(Fd, SHUT_RDWR);
     }
 
@@ -47,7 +65,6 @@ class TSftpWorker {
                 const QString& sshDir, int timeoutMs, QStringList& args) {
         Close(false);
         ++Serial;
-        Cancelled = false;
         Host = host;
         Port = port;
         Show(QStringLiteral("> connect %1").arg(TSftpClient::KnownHostsName(host, port)));
@@ -61,7 +78,12 @@ class TSftpWorker {
         unsigned int p = port;
         long seconds = std::max(1, timeoutMs / 1000);
         int no = 0;
-        socket_t s = fd;
+        // libssh closes the descriptor it is given, also when its connect
+        // fails; it gets a copy, so the number we shut down to interrupt a
+        // wait stays ours until Close.
+        socket_t s = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (s < 0)
+            return WsaError::HostUnreach;
         ssh_options_set(Ssh, SSH_OPTIONS_PROCESS_CONFIG, &no); // the user's ssh config is not ours
         ssh_options_set(Ssh, SSH_OPTIONS_HOST, h.constData());
         ssh_options_set(Ssh, SSH_OPTIONS_PORT, &p);
@@ -71,10 +93,7 @@ class TSftpWorker {
         // only our own file decides which servers are known
         ssh_options_set(Ssh, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, kh.constData());
         ssh_options_set(Ssh, SSH_OPTIONS_TIMEOUT, &seconds);
-        {
-            std::lock_guard<std::mutex> lock(FdLock);
-            ssh_options_set(Ssh, SSH_OPTIONS_FD, &s);
-        }
+        ssh_options_set(Ssh, SSH_OPTIONS_FD, &s);
         if (ssh_connect(Ssh) != SSH_OK)
             return Failure(args);
         if (const char* banner = ssh_get_serverbanner(Ssh))
@@ -161,7 +180,7 @@ class TSftpWorker {
         qint64 sent = 0;
         int result = 0;
         for (;;) {
-            if (Cancelled) {
+            if (Cancelled()) {
                 result = 426;
                 break;
             }
@@ -173,7 +192,7 @@ class TSftpWorker {
             if (n == 0)
                 break;
             qint64 at = 0;
-            while (at < n && !Cancelled) {
+            while (at < n && !Cancelled()) {
                 // servers refuse a message over 256 KiB, header included
                 const size_t chunk = size_t(std::min<qint64>(n - at, 192 * 1024));
                 const ssize_t w = sftp_write(out, block.constData() + at, chunk);
@@ -202,13 +221,10 @@ class TSftpWorker {
             Sftp = nullptr;
         }
         if (Ssh) {
-            std::lock_guard<std::mutex> lock(FdLock);
             if (politely)
-                ssh_disconnect(Ssh); // closes the socket too
+                ssh_disconnect(Ssh); // closes its copy of the socket
             ssh_free(Ssh);
             Ssh = nullptr;
-            // libssh closes the socket it was given; it is no longer ours
-            Fd = -1;
         }
         {
             std::lock_guard<std::mutex> lock(FdLock);
@@ -249,7 +265,7 @@ class TSftpWorker {
             int e = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0 ? 0 : errno;
             if (e == EINPROGRESS) {
                 e = ETIMEDOUT;
-                for (int waited = 0; waited < timeoutMs && !Cancelled; waited += 100) {
+                for (int waited = 0; waited < timeoutMs && !Cancelled(); waited += 100) {
                     pollfd p{fd, POLLOUT, 0};
                     if (::poll(&p, 1, 100) > 0) {
                         socklen_t len = sizeof e;
@@ -258,7 +274,7 @@ class TSftpWorker {
                     }
                 }
             }
-            if (e == 0 && !Cancelled) {
+            if (e == 0 && !Cancelled()) {
                 ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
                 ::freeaddrinfo(found);
                 return fd;
@@ -286,7 +302,7 @@ class TSftpWorker {
         ssh_key_free(key);
         const QString server = TSftpClient::KnownHostsName(Host, Port);
         // the file's folder must exist for the key to be recorded later
-        QDir().mkpath(QFileInfo(knownHosts).absolutePath());
+        MakeOwnerOnlyFolder(QFileInfo(knownHosts).absolutePath());
         const ssh_known_hosts_e state = ssh_session_is_known_server(Ssh);
         switch (state) {
         case SSH_KNOWN_HOSTS_OK:
@@ -415,6 +431,7 @@ TSftpClient::TSftpClient(QObject* parent)
 }
 
 TSftpClient::~TSftpClient() {
+    Worker->Cancel(Generation);
     ++Generation;
     Worker->Interrupt();
     Thread.quit();
@@ -454,6 +471,7 @@ void TSftpClient::Post(Job job) {
             int error = 0;
             if (g == Generation.load() || !job.Droppable) {
                 PostedGeneration = g;
+                worker->JobGeneration = g;
                 error = job.Run(*worker, arguments);
             }
             QMetaObject::invokeMethod(
@@ -500,15 +518,15 @@ void TSftpClient::Done(quint64 generation, int error, const QStringList& argumen
 void TSftpClient::Drop(bool politely) {
     Request = TFtpRequest::None;
     IsConnected = false;
-    // the running job stops at its next block; a server that does not
-    // answer the goodbye is cut off after a while
-    Worker->Cancelled = true;
+    // the running job stops at its next block, and so does one posted but
+    // not yet begun; a server that does not answer the goodbye is cut off
+    // after a while
+    Worker->Cancel(Generation);
     if (!politely)
         Worker->Interrupt();
     else
         QTimer::singleShot(QuitTimeoutMs, this, [worker = Worker, serial = Worker->Serial.load()] {
-            if (worker->HasSession && worker->Serial == serial)
-                worker->Interrupt();
+            worker->Interrupt(serial);
         });
     Post({[politely](TSftpWorker& w, QStringList&) {
               w.Close(politely);

@@ -86,5 +86,6 @@ void TMainForm1::ApplyOptions(const TOptionsValues& v) {
     Upload->PassEdit->setText(v.Accounts.FtpPass);
     Upload->FolderEdit->setText(v.Accounts.FtpFolder);
     Upload->URLEdit->setText(v.Accounts.FtpUrl);
+    Upload->ShowSiteScheme();
     static_cast<TRecordingFormat&>(State) = v.Format;
 }

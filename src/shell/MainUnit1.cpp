@@ -221,6 +221,7 @@ void TMainForm1::FormShow() {
     Upload->PassEdit->setText(State.FtpPass);
     Upload->FolderEdit->setText(State.FtpFolder);
     Upload->URLEdit->setText(State.FtpUrl);
+    Upload->ShowSiteScheme();
     SelectFirstPlayer();
 
     // Keep the splash until it has been up for its minimum time.

@@ -270,6 +270,8 @@ class TUploadPage : public TWizardPage {
 
     // Help, Back, Next, Close and Upload, held while an upload runs.
     void SetButtonsEnabled(bool enabled);
+    // The site name's label names the protocol the account uploads with.
+    void ShowSiteScheme();
 
     // the account as the boxes show it, through the hosted account's rules
     QString GetFtpHost() const;
@@ -288,6 +290,7 @@ class TUploadPage : public TWizardPage {
   private:
     void Wire() override;
     TUploadAccount Account() const;
+    QString FtpScheme, SftpScheme;
 };
 
 // Step 5: the linking code in its three views.

@@ -1,6 +1,7 @@
 // Step 4 (the FTP account and the upload) and Step 5 (the linking code).
 
 #include "core/TextCatalogue.h"
+#include "core/WizardState.h"
 #include "shell/PageParts.h"
 #include "shell/Pages.h"
 #include "ui/Texts.h"
@@ -76,7 +77,9 @@ void TUploadPage::LoadTexts(const TTextCatalogue& cat) {
     caption(LMDLabel20, T("Step4Step4Lbl"));
     FTPOptionsBtn->setText(T("Step4FTPOptionsBtn"));
     UploadBtn->setText(T("Step4UploadBtn"));
-    caption(FTPLabel, T("Step4FTPLbl"));
+    FtpScheme = T("Step4FTPLbl");
+    SftpScheme = T("Step4SFTPLbl");
+    ShowSiteScheme();
     caption(HTTPLabel, T("Step4HTTPLbl"));
     Label4->setText(T("Step4FtpSiteNameLbl"));
     LMDLabel24->setText(T("Step4UserNameLbl"));
@@ -100,6 +103,10 @@ void TUploadPage::LoadTexts(const TTextCatalogue& cat) {
                           2));
     hint(imgHelp8, T("Step4UrlimgHelpHint"));
     caption(RightLabelFTP, JoinCR(parts({"Step4PleaseCheckLbl0", "Step4PleaseCheckLbl1"}), 2));
+}
+
+void TUploadPage::ShowSiteScheme() {
+    caption(FTPLabel, State && State->UsesSftp() ? SftpScheme : FtpScheme);
 }
 
 void TUploadPage::SetButtonsEnabled(bool enabled) {

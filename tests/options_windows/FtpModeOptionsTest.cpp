@@ -8,6 +8,7 @@
 #include "core/SettingsStore.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -38,22 +39,39 @@ TEST_F(FtpModeOptionsTest, BoxesFollowTheWizardAndOnlyOkAppliesThem) {
     EXPECT_FALSE(Main->State.FtpPassive);
     EXPECT_TRUE(Main->State.FtpTls);
 
-    // SFTP greys FTP's own choices while it is chosen, and OK applies it
+    // SFTP greys FTP's own choices while it is chosen, and OK applies it;
+    // the site name's label names the protocol, here and on Step 4
     EXPECT_EQ(Opt->SftpCheck->text(), "Upload over SSH (SFTP)");
     ShowDialog();
     EXPECT_TRUE(Opt->PassiveCheck->isEnabled() && Opt->TlsCheck->isEnabled());
+    EXPECT_EQ(Opt->FTPLabel->text(), "ftp://");
+    EXPECT_EQ(Main->UploadPage().FTPLabel->text(), "ftp://");
     Opt->SftpCheck->setChecked(true);
     EXPECT_FALSE(Opt->PassiveCheck->isEnabled());
     EXPECT_FALSE(Opt->TlsCheck->isEnabled());
+    EXPECT_EQ(Opt->FTPLabel->text(), "sftp://");
     Opt->OKBtn[2]->click();
     EXPECT_TRUE(Main->State.FtpSftp);
+    EXPECT_EQ(Main->UploadPage().FTPLabel->text(), "sftp://");
     ShowDialog();
     EXPECT_TRUE(Opt->SftpCheck->isChecked());
     EXPECT_FALSE(Opt->TlsCheck->isEnabled());
+    EXPECT_EQ(Opt->FTPLabel->text(), "sftp://");
     Opt->SftpCheck->setChecked(false);
     EXPECT_TRUE(Opt->TlsCheck->isEnabled());
+    EXPECT_EQ(Opt->FTPLabel->text(), "ftp://");
     Opt->CancelBtn[2]->click();
     EXPECT_TRUE(Main->State.FtpSftp);
+    EXPECT_EQ(Main->UploadPage().FTPLabel->text(), "sftp://");
+}
+
+TEST_F(FtpModeOptionsTest, AStoredSftpChoiceNamesItsProtocolOnStepFourFromTheStart) {
+    WriteSettings("Murmelo Settings Store 1\n"
+                  "[Software\\Vantrel Software\\Murmelo.net\\Settings]\n"
+                  "\"SFTP\"=\"1\"\n");
+    Open();
+    ASSERT_TRUE(Main->State.FtpSftp);
+    EXPECT_EQ(Main->UploadPage().FTPLabel->text(), "sftp://");
 }
 
 TEST_F(FtpModeOptionsTest, FtpProfilesCarryTheBox) {

@@ -81,22 +81,34 @@ TEST(Ftpsend, OverSftpAnUnknownKeyIsRecordedOnlyWhenAccepted) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(70000, 's'));
     f.close();
+    // the last line carries the outcome's code, and the exit status agrees with it
+    const auto result = [](const TRun& r) {
+        const QString last = r.Out.trimmed().section('\n', -1);
+        EXPECT_TRUE(last.startsWith("result: ")) << r.Out.toStdString();
+        const int code = last.section(' ', 1, 1).toInt();
+        EXPECT_EQ(code != 0, r.Exit != 0) << last.toStdString();
+        return last;
+    };
     const QStringList base = {"--sftp", "--host", QString("127.0.0.1:%1").arg(server.Port()),
                               "--user", TSshServer::User, "--known-hosts", known};
     TRun r = Ftpsend(base + QStringList{"--pass", TSshServer::Password, file});
     EXPECT_EQ(r.Exit, 1);
-    EXPECT_TRUE(r.Out.contains(server.Fingerprint())) << r.Out.toStdString();
+    EXPECT_EQ(result(r), QString("result: 20102 The server [127.0.0.1]:%1 is not known yet, so "
+                                 "nothing was sent. Its ssh-ed25519 key has the fingerprint %2.")
+                             .arg(server.Port())
+                             .arg(server.Fingerprint()));
     EXPECT_FALSE(QFile::exists(known));
     EXPECT_FALSE(QFile::exists(server.Home() + "voice.mp3"));
 
     r = Ftpsend(base + QStringList{"--pass", TSshServer::Password, "--accept-new-host-key", file});
     EXPECT_EQ(r.Exit, 0) << r.Out.toStdString();
+    EXPECT_EQ(result(r), "result: 0");
     EXPECT_EQ(QFileInfo(server.Home() + "voice.mp3").size(), 70000);
     EXPECT_TRUE(QFile::exists(known));
 
     r = Ftpsend(base + QStringList{"--pass", "wrong", file});
     EXPECT_EQ(r.Exit, 1);
-    EXPECT_TRUE(r.Out.contains("result: 530 ")) << r.Out.toStdString();
+    EXPECT_TRUE(result(r).startsWith("result: 530 ")) << r.Out.toStdString();
 }
 
 } // namespace

@@ -4,15 +4,22 @@
 #include "FtpServers.h"
 #include "SshServer.h"
 
-#include "publish/FtpSession.h"
+#include "core/SettingsStore.h"
 #include "core/TextCatalogue.h"
+#include "publish/FtpSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -422,6 +429,11 @@ TEST_F(SessionTest, TheFolderIsMadeLevelByLevelOnTheOneConnection) {
         EXPECT_TRUE(View.Errors.empty()) << Log();
         EXPECT_EQ(View.Completed, 1);
         EXPECT_TRUE(Session->UploadOk);
+        // the ignored refusal stays in the log; the message line is the upload's
+        EXPECT_TRUE(View.ServerMessages.isEmpty()) << View.ServerMessages.join('\n').toStdString();
+        if (c.Exchange.first().startsWith("MKD")) {
+            EXPECT_TRUE(View.Log.contains("< 550 File exists"));
+        }
         EXPECT_EQ(server.Commands.mid(2, c.Exchange.size()), c.Exchange);
         EXPECT_EQ(server.Commands.filter("USER").size(), 1) << "one login per upload";
         for (const QString& command : c.Exchange)
@@ -442,6 +454,7 @@ TEST_F(SessionTest, AFolderThatCannotBeEnteredEndsWithTheFolderMessage) {
     };
     Run(server.Port());
     EXPECT_EQ(View.Errors, std::vector<int>({550}));
+    EXPECT_EQ(View.ServerMessages, QStringList({"< 550 No such directory"}));
     EXPECT_FALSE(Session->UploadOk);
     EXPECT_TRUE(server.Stored.isEmpty());
     EXPECT_EQ(Sent(), QStringList({"USER", "PASS", "MKD", "MKD", "CWD", "QUIT"}));
@@ -668,8 +681,11 @@ TEST_F(SftpTest, AKeyLogsInWhenThePasswordIsEmptyAndAWrongPasswordIsRefused) {
     MakeFiles();
     Run(Server.Port());
     EXPECT_EQ(View.Errors, std::vector<int>({530}));
-    EXPECT_TRUE(View.ErrorTexts.value(0).startsWith("530 - Error: Authentication error"))
-        << View.ErrorTexts.value(0).toStdString();
+    // in SFTP's own words, not FTP's
+    const QString text = View.ErrorTexts.value(0);
+    EXPECT_TRUE(text.startsWith("530 - Error: Authentication error - The SFTP server refused"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("exact FTP login")) << text.toStdString();
     EXPECT_FALSE(Session->UploadOk);
 }
 
@@ -710,6 +726,32 @@ TEST_F(SftpTest, AnUnknownServerIsAskedAboutAndRecordedOnlyOnYes) {
     Run(Server.Port());
     EXPECT_TRUE(View.KeyQuestions.isEmpty());
     EXPECT_TRUE(View.Errors.empty()) << Log();
+}
+
+TEST_F(SftpTest, TheFolderOfANewKnownHostsFileIsTheOwnersAlone) {
+    // the first-ever upload makes the configuration folder, before the store does
+    Prepare(false);
+    const QString config = Files.path() + "/config/Vantrel Software";
+    KnownHosts = config + "/Murmelo.net.known_hosts";
+    Session->Sftp.KnownHostsFile = KnownHosts;
+    View.TrustKeys = true;
+    MakeFiles();
+    Run(Server.Port());
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    ASSERT_TRUE(QFile::exists(KnownHosts));
+    const auto ownerOnly = [&] {
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions p = QFileInfo(config).permissions();
+        return (p & others) == 0 && (p & QFileDevice::ExeOwner);
+    };
+    EXPECT_TRUE(ownerOnly());
+    // the store then writes into the same folder and leaves it so
+    TSettingsStore store(config + "/Murmelo.net.reg");
+    store.WriteString("Settings", "FTP", "127.0.0.1");
+    EXPECT_EQ(store.ReadString("Settings", "FTP", {}), "127.0.0.1");
+    EXPECT_TRUE(ownerOnly());
 }
 
 TEST_F(SftpTest, AChangedKeyEndsTheUploadWithBothFingerprintsAndIsNeverReplaced) {
@@ -769,6 +811,122 @@ TEST_F(SftpTest, UnreachableAndUnknownHostsGetTheConnectionMessages) {
         MakeFiles();
         Run(22);
         EXPECT_EQ(View.Errors, std::vector<int>({c.Error})) << Log();
+    }
+}
+
+// --- the SFTP client on its own ------------------------------------------------------
+
+int OpenDescriptors() {
+    return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+}
+
+// A peer on loopback that takes every connection and, as told, hangs up at
+// once or never says a word.
+class TMutePeer {
+  public:
+    explicit TMutePeer(bool hangUp) {
+        Server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&Server, &QTcpServer::newConnection, [this, hangUp] {
+            while (QTcpSocket* s = Server.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                if (hangUp) {
+                    s->abort();
+                    s->deleteLater();
+                }
+            }
+        });
+    }
+    quint16 Port() const { return Server.serverPort(); }
+
+  private:
+    QTcpServer Server;
+};
+
+TEST(SftpClient, AFailedConnectNeverShutsADescriptorThatIsNoLongerOurs) {
+    TMutePeer peer(true);
+    QTemporaryDir dir;
+    const int before = OpenDescriptors();
+    std::vector<std::array<int, 2>> pairs;
+    {
+        TSftpClient client;
+        client.KnownHostsFile = dir.path() + "/known_hosts";
+        client.SshDir = dir.path();
+        client.HostName = "127.0.0.1";
+        client.Port = peer.Port();
+        client.UserName = "someone";
+        client.Password = "secret";
+        // libssh closes its socket when its connect fails; the failure's log
+        // line comes just before the completion, so descriptors opened then
+        // take the numbers that close set free
+        QObject::connect(&client, &TTransferClient::Display, [&](const QString& line) {
+            if (!line.startsWith("< ") || !pairs.empty())
+                return;
+            for (int i = 0; i < 8; ++i) {
+                int sv[2];
+                ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+                pairs.push_back({sv[0], sv[1]});
+            }
+        });
+        int error = -1;
+        QObject::connect(&client, &TTransferClient::RequestDone,
+                         [&](TFtpRequest, int e) { error = e; });
+        ASSERT_TRUE(client.OpenAsync());
+        ASSERT_TRUE(WaitFor([&] { return error >= 0; }));
+        EXPECT_NE(error, 0);
+        WaitFor([] { return false; }, 100); // the client's own close of the connection
+        ASSERT_FALSE(pairs.empty());
+        for (const auto& p : pairs) {
+            char c = 0;
+            EXPECT_EQ(::send(p[0], "a", 1, MSG_NOSIGNAL), 1) << "descriptor " << p[0];
+            EXPECT_EQ(::recv(p[1], &c, 1, MSG_DONTWAIT), 1) << "descriptor " << p[1];
+            EXPECT_EQ(::send(p[1], "b", 1, MSG_NOSIGNAL), 1) << "descriptor " << p[1];
+            EXPECT_EQ(::recv(p[0], &c, 1, MSG_DONTWAIT), 1) << "descriptor " << p[0];
+        }
+    }
+    for (const auto& p : pairs) {
+        ::close(p[0]);
+        ::close(p[1]);
+    }
+    EXPECT_EQ(OpenDescriptors(), before) << "the connection's descriptors are all closed";
+}
+
+TEST(SftpClient, ACancelJustAfterTheConnectIsPostedIsNeverLost) {
+    // A connect that goes on against this peer waits the whole timeout for
+    // a banner. The cancel comes at steps of half a microsecond after the
+    // request, so that some land while the worker takes the job up.
+    TMutePeer peer(false);
+    QTemporaryDir dir;
+    TSftpClient client;
+    client.KnownHostsFile = dir.path() + "/known_hosts";
+    client.SshDir = dir.path();
+    client.HostName = "127.0.0.1";
+    client.Port = peer.Port();
+    client.UserName = "someone";
+    client.Password = "secret";
+    client.TimeoutMs = 3000;
+    bool quit = false;
+    QObject::connect(&client, &TTransferClient::RequestDone, [&](TFtpRequest kind, int) {
+        if (kind == TFtpRequest::Quit)
+            quit = true;
+    });
+    QElapsedTimer total;
+    total.start();
+    for (int i = 0; i < 1200 && total.elapsed() < 6000; ++i) {
+        ASSERT_TRUE(client.OpenAsync());
+        QElapsedTimer spin;
+        spin.start();
+        while (spin.nsecsElapsed() < (i % 400) * 500) {
+        }
+        client.Abort();
+        // the worker takes requests in order: the quit is answered once the
+        // cancelled connect has given up
+        quit = false;
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(client.QuitAsync());
+        ASSERT_TRUE(WaitFor([&] { return quit; }, 10000));
+        ASSERT_LT(t.elapsed(), 1500)
+            << "a cancel " << (i % 400) * 500 << " ns after the request was lost";
     }
 }
 

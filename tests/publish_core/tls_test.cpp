@@ -13,8 +13,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +95,77 @@ class TCertificates {
 };
 
 TCertificates* Certs = nullptr;
+
+// Someone in the middle of a TLS-capable server: after the 234 it slips
+// bytes of its own in clear before the handshake, on the control
+// connection or on an active-mode data connection, then speaks TLS with
+// the good certificate.
+class TMiddleServer : public QTcpServer {
+  public:
+    QByteArray AfterAuth;   // sent in clear right behind "234 ..."
+    QByteArray DataInClear; // sent on the data connection before the 150
+    QStringList Commands;
+    qint64 DataBytesSeen = 0; // what reached us on the data connection
+
+    TMiddleServer(const QString& cert, const QString& key) {
+        QFile c(cert), k(key);
+        c.open(QIODevice::ReadOnly);
+        k.open(QIODevice::ReadOnly);
+        Certificate = QSslCertificate(c.readAll());
+        Key = QSslKey(k.readAll(), QSsl::Rsa);
+        listen(QHostAddress::LocalHost, 0);
+    }
+
+  protected:
+    void incomingConnection(qintptr fd) override {
+        auto* s = new QSslSocket(this);
+        s->setSocketDescriptor(fd);
+        s->setLocalCertificate(Certificate);
+        s->setPrivateKey(Key);
+        QObject::connect(s, &QSslSocket::readyRead, s, [this, s] {
+            while (s->canReadLine())
+                Command(s, s->readLine().trimmed());
+        });
+        s->write("220 ready\r\n");
+    }
+
+  private:
+    void Command(QSslSocket* s, const QByteArray& line) {
+        Commands << QString::fromLatin1(line);
+        const QByteArray verb = line.split(' ').value(0);
+        if (verb == "AUTH") {
+            s->write("234 go ahead\r\n" + AfterAuth);
+            s->startServerEncryption();
+        } else if (verb == "USER") {
+            s->write("331 password please\r\n");
+        } else if (verb == "PASS") {
+            s->write("230 in\r\n");
+        } else if (verb == "CWD") {
+            s->write("250 there\r\n");
+        } else if (verb == "PORT") {
+            const QList<QByteArray> n = line.mid(5).split(',');
+            DataPort = quint16(n.value(4).toUInt() * 256 + n.value(5).toUInt());
+            s->write("200 ok\r\n");
+        } else if (verb == "STOR") {
+            auto* data = new QTcpSocket(this);
+            QObject::connect(data, &QTcpSocket::readyRead, data,
+                             [this, data] { DataBytesSeen += data->readAll().size(); });
+            QObject::connect(data, &QTcpSocket::connected, data, [this, data, s] {
+                data->write(DataInClear);
+                // long enough for the client to have the bytes in hand
+                QTimer::singleShot(300, s, [s] { s->write("150 go\r\n"); });
+            });
+            data->connectToHost(QHostAddress::LocalHost, DataPort);
+        } else if (verb == "QUIT") {
+            s->write("221 bye\r\n");
+        } else {
+            s->write("200 ok\r\n");
+        }
+    }
+    QSslCertificate Certificate;
+    QSslKey Key;
+    quint16 DataPort = 0;
+};
 
 class TlsTest : public ::testing::Test {
   protected:
@@ -255,6 +331,54 @@ TEST_F(TlsTest, BadCertificatesEndTheSessionWithTheirReasonAndSendNothing) {
     EXPECT_TRUE(texts[0].contains("another host name"));
     EXPECT_TRUE(texts[1].contains("expired"));
     EXPECT_TRUE(texts[2].contains("not signed by an authority"));
+}
+
+TEST_F(TlsTest, BytesInClearBeforeAHandshakeEndTheSessionBeforeIt) {
+    struct Case {
+        const char* Name;
+        QByteArray AfterAuth, DataInClear;
+        QStringList Commands; // what the server hears before we go
+    };
+    const Case cases[] = {
+        // the start of a reply that the first answer inside TLS would finish:
+        // "230 331 password please" would log in without the password
+        {"a reply begun after the 234", "230 ", {}, {"AUTH TLS"}},
+        {"a whole reply after the 234", "230 Logged in\r\n", {}, {"AUTH TLS"}},
+        {"bytes on the data connection",
+         {},
+         "226 done\r\n",
+         {"AUTH TLS", "USER tester", "PASS s3cret!", "PBSZ 0", "PROT P", "CWD /", "TYPE I", "PORT",
+          "STOR voice.mp3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMiddleServer server(Certs->P("good.pem"), Certs->P("good.key"));
+        server.AfterAuth = c.AfterAuth;
+        server.DataInClear = c.DataInClear;
+        View = TTlsView();
+        Session = std::make_unique<TFtpSession>(View);
+        Session->Messages.Load(TTextCatalogue::FromBytes({}));
+        Session->Client.QuitTimeoutMs = 300;
+        Session->Client.DataTimeoutMs = 3000; // a data connection we fooled into waiting
+        Session->Client.ExtraAuthorities = QSslCertificate::fromPath(Certs->P("ca.pem"));
+        Files = std::make_unique<QTemporaryDir>();
+        const QString file = Files->path() + "/voice.mp3";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'v'));
+        f.close();
+        Session->UploadFiles = {file};
+        Session->DefaultPort = server.serverPort();
+        Session->SendAllFiles();
+        ASSERT_TRUE(WaitFor([&] { return View.Closed > 0; }, 20000)) << Log();
+        EXPECT_EQ(View.Errors, std::vector<int>{TlsError::HandshakeFailed}) << Log();
+        EXPECT_EQ(View.Completed, 0);
+        WaitFor([] { return false; }, 200); // anything still on its way
+        QStringList heard = server.Commands;
+        heard.replaceInStrings(QRegularExpression("^PORT .*"), "PORT");
+        EXPECT_EQ(heard, c.Commands) << Log();
+        EXPECT_EQ(server.DataBytesSeen, 0) << "no handshake began on the data connection";
+    }
 }
 
 TEST_F(TlsTest, ServerWithoutTlsRefusesAuthAndNothingGoesOutInClear) {

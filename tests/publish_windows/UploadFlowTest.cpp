@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -158,6 +159,8 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
     }
     Main->PageControl()->setCurrentIndex(4);
     Main->UploadPage().FolderEdit->setText("voice");
+    // there already: its MKD is refused, which is no failure and no message
+    ASSERT_TRUE(QDir().mkpath(server.Root() + "voice"));
     bool disabledWhileSending = false;
     QString labelWhileSending;
     QObject::connect(&Form->Session.Client, &TFtpClient::Display, [&](const QString& l) {
@@ -333,6 +336,7 @@ TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
         ASSERT_EQ(Responder.Messages.size(), 1u) << LogLines().join('\n').toStdString();
         EXPECT_EQ(Responder.Messages[0].Text, question) << LogLines().join(QChar(10)).toStdString();
         EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtConfirmation);
+        EXPECT_EQ(Responder.Messages[0].Default, unsigned(mbNo));
         EXPECT_EQ(Responder.Messages[0].Owner, Form);
         EXPECT_EQ(Main->UploadOk(), answer == mrYes);
         EXPECT_EQ(QFile::exists(server.Home() + "my_message_email.htm"), answer == mrYes);
@@ -347,6 +351,35 @@ TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_TRUE(Responder.Messages[0].Text.startsWith("530 - Error: Authentication error"))
         << Responder.Messages[0].Text.toStdString();
+}
+
+TEST_F(UploadFlowTest, EnterOnTheUnknownKeyQuestionTrustsNothing) {
+    TSshServer server;
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    QTemporaryDir keys;
+    Open();
+    Main->State.FtpSftp = true;
+    Form->Session.Sftp.KnownHostsFile = keys.path() + "/known_hosts";
+    Form->Session.Sftp.SshDir = keys.path();
+    Main->UploadPage().UserEdit->setText(TSshServer::User);
+    Main->UploadPage().PassEdit->setText(TSshServer::Password);
+    TRealDialogs real;
+    QString asked;
+    DriveModal(
+        [&] {
+            Upload(server.Port());
+            return 0;
+        },
+        {[&](QWidget* box) {
+            asked = static_cast<QMessageBox*>(box)->text();
+            PressKey(box, Qt::Key_Return);
+        }});
+    EXPECT_TRUE(asked.contains(server.Fingerprint())) << asked.toStdString();
+    EXPECT_FALSE(QFile::exists(keys.path() + "/known_hosts"));
+    EXPECT_FALSE(QFile::exists(server.Home() + "my_message.mp3"));
+    EXPECT_FALSE(Main->UploadOk());
+    EXPECT_TRUE(WaitFor([&] { return Form->Session.Sftp.OpenConnections() == 0; }, 5000));
 }
 
 TEST_F(UploadFlowTest, APortThatIsNoPortIsRefusedBeforeAnythingIsSent) {

@@ -166,10 +166,12 @@ TEST_F(DialogPathsTest, StandardBoxResultsThroughExec) {
     };
     const TModalStep escape = [](QWidget* w) { PressKey(w, Qt::Key_Escape); };
     const TModalStep closeBox = [](QWidget* w) { PressCloseBox(w); };
+    const TModalStep enter = [](QWidget* w) { PressKey(w, Qt::Key_Return); };
     struct Case {
         TMsgDlgButtons Buttons;
         std::vector<TModalStep> Steps;
         int Result;
+        TMsgDlgButtons Default = 0;
     } cases[] = {
         {mbOK, {press(QMessageBox::Ok)}, mrOk},
         {mbOK, {escape}, mrOk},
@@ -184,6 +186,10 @@ TEST_F(DialogPathsTest, StandardBoxResultsThroughExec) {
         {mbYes | mbNo, {closeBox}, mrNo},
         {mbYes | mbNo | mbYesToAll | mbNoToAll, {press(QMessageBox::NoToAll)}, mrNoToAll},
         {mbYes | mbNo | mbYesToAll | mbNoToAll, {press(QMessageBox::YesToAll)}, mrYesToAll},
+        // Enter presses the default: OK or Yes, unless the question names another
+        {mbOK | mbCancel, {enter}, mrOk},
+        {mbYes | mbNo, {enter}, mrYes},
+        {mbYes | mbNo, {enter}, mrNo, mbNo},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -191,7 +197,7 @@ TEST_F(DialogPathsTest, StandardBoxResultsThroughExec) {
         EXPECT_EQ(DriveModal(
                       [&] {
                           return MessageDlgPos("Sure?", TMsgDlgType::mtConfirmation, c.Buttons, 10,
-                                               10);
+                                               10, nullptr, c.Default);
                       },
                       c.Steps),
                   c.Result);

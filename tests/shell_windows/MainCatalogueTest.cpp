@@ -80,6 +80,10 @@ TEST_F(MainCatalogueTest, EveryStringsKeyReachesTheMainWindowFromItsOwnSection) 
             texts << main->Msg(e.Key);
     texts << ApplicationTitle() << main->SourcePage().Chart1->Title()
           << main->SourcePage().Chart2->Title();
+    // the site label's words for SFTP, shown once SFTP is chosen
+    main->State.FtpSftp = true;
+    main->UploadPage().ShowSiteScheme();
+    texts << main->UploadPage().FTPLabel->text();
     const QString all = texts.join(u'\x1f');
     EXPECT_FALSE(all.contains("wrong")) << "a text read from another section";
     for (const TCatalogueEntry& e : CatalogueDefaults()) {

@@ -10,9 +10,10 @@
 // go over SSH; an empty --pass logs in with the user's key (~/.ssh or the
 // agent). --known-hosts replaces the program's own known_hosts file; a server
 // not in it ends the upload with its fingerprint unless --accept-new-host-key
-// records it; a changed key always ends it. --ca-file adds the authorities of a PEM file to
+// records it (the result is then 20102 with the message naming the fingerprint); a changed
+// key always ends it. --ca-file adds the authorities of a PEM file to
 // the system's for checking the server's certificate. SIGINT or SIGTERM does what Cancel does and
-// ends with "result: cancelled". Exit code 0 on success, 1 otherwise.
+// ends with "result: cancelled". Exit code 0 when the result is 0, 1 otherwise.
 #include "publish/FtpSession.h"
 #include "publish/UploadRequest.h"
 #include "core/TextCatalogue.h"
@@ -56,6 +57,7 @@ class TConsoleView : public TFtpSessionView {
     bool Succeeded = false;
     int Code = 0;
     QString Text;
+    const TFTPSendMessages* Messages = nullptr;
 
     QString GetFtpHost() override { return Host; }
     QString GetFtpUser() override { return User; }
@@ -64,7 +66,14 @@ class TConsoleView : public TFtpSessionView {
     bool UsePassiveMode() override { return Passive; }
     bool UseTls() override { return Tls; }
     bool UseSftp() override { return Sftp; }
-    bool TrustHostKey(const QString&, const QString&, const QString&) override {
+    bool TrustHostKey(const QString& server, const QString& type,
+                      const QString& fingerprint) override {
+        // No one here to ask: refused, the result says what the window
+        // would have asked about.
+        if (!AcceptNewKey) {
+            Code = SshError::HostKeyUnknown;
+            Text = FtpErrorMessage(*Messages, Code, {server, type, fingerprint}).Text;
+        }
         return AcceptNewKey;
     }
     void AddLogLine(const QString& line) override {
@@ -167,6 +176,7 @@ int main(int argc, char** argv) {
 
     TFtpSession session(view);
     session.Messages.Load(TTextCatalogue(TTextCatalogue::DefaultPath()));
+    view.Messages = &session.Messages;
     session.DefaultPort = session.DefaultSftpPort = quint16(port);
     if (!knownHosts.isEmpty())
         session.Sftp.KnownHostsFile = knownHosts;
@@ -204,6 +214,11 @@ int main(int argc, char** argv) {
     if (view.Succeeded && view.Code == 0) {
         std::printf("result: 0\n");
         return 0;
+    }
+    // A session that ended short without a word of its own is still no success.
+    if (view.Code == 0) {
+        view.Code = 500;
+        view.Text = FtpErrorMessage(session.Messages, view.Code).Text;
     }
     std::printf("result: %d %s\n", view.Code, view.Text.toLocal8Bit().constData());
     return 1;
