@@ -1,5 +1,6 @@
 #include "web/PublishedPage.h"
 
+#include "web/FileCopy.h"
 #include "web/WebText.h"
 
 #include <QFile>
@@ -245,9 +246,10 @@ bool SaveTranscript(const QString& path, const QString& text, QString* error) {
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar('\r'), QChar('\n'));
     lines.replace(QChar('\n'), QLatin1String("\r\n"));
     QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(lines.toUtf8()) >= 0 && f.commit())
-        return true;
-    if (error)
-        *error = f.errorString();
-    return false;
+    if (!f.open(QIODevice::WriteOnly) || f.write(lines.toUtf8()) < 0) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return CommitSaved(f, error);
 }

@@ -5,6 +5,8 @@
 #include "WebFixture.h"
 #include "web/PublishedSet.h"
 
+#include <cerrno>
+
 namespace {
 
 QList<QByteArray> Lines(const QByteArray& text) {
@@ -158,6 +160,16 @@ TEST_F(TranscriptFile, KeptAsUtf8LinesAndRemovedWhenBlank) {
     EXPECT_TRUE(SaveTranscript(path, "", &why));
     EXPECT_FALSE(SaveTranscript(Root.path() + "/gone/x.transcript.txt", "text", &why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+// A file that cannot replace its old self says why in the system's words.
+TEST_F(TranscriptFile, AFailedReplaceSaysWhy) {
+    const QString path = Mp3() + QString(250, 'a'); // its temporary's name is too long
+    QString why;
+    ASSERT_TRUE(SaveTranscript(path, "one", &why)) << why.toStdString();
+    EXPECT_FALSE(SaveTranscript(path, "two", &why));
+    EXPECT_EQ(why, qt_error_string(ENAMETOOLONG));
+    EXPECT_EQ(LoadTranscript(path), "one");
 }
 
 class PublishedTranscript : public WebFolders {};
