@@ -61,10 +61,10 @@ TEST_F(PublishedSet, FiveFilesNamedAfterTheRecordingWithTheirContents) {
                            "My_New_File_Name_email.htm", "My_New_File_Name.txt"}));
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.mp3"), "mp3 bytes");
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.swf"), "movie bytes");
-    // every spelling of the player's name, also inside words; body untouched
-    // here; the page is titled with the message's name
+    // every spelling of the player's name, also inside words and in the
+    // template's own title; body untouched here
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.htm"),
-              "<HTML><HEAD><TITLE>My New File Name</TITLE></HEAD>\r\n"
+              "<HTML><HEAD><TITLE>My_New_File_Name player</TITLE></HEAD>\r\n"
               "<body bgcolor=\"#FFFFFF\">\r\n"
               "<object data=\"My_New_File_Name.swf\"><param name=\"params\" "
               "value=\"My_New_File_Name.txt\">\r\n"
@@ -73,7 +73,7 @@ TEST_F(PublishedSet, FiveFilesNamedAfterTheRecordingWithTheirContents) {
     // the e-mail page: the body tag gains the window placement, its attribute
     // stays, and the body becomes the main part headed by the message's name
     EXPECT_EQ(Read(Gen() + "My_New_File_Name_email.htm"),
-              "<HTML><HEAD><TITLE>My New File Name</TITLE></HEAD>\r\n"
+              "<HTML><HEAD><TITLE>My_New_File_Name player</TITLE></HEAD>\r\n"
               "<BODY onLoad=\"resizeTo(250, 250); moveTo(50, 50)\" bgcolor=\"#FFFFFF\">\r\n"
               "<main>\r\n"
               "<h1 class=\"vm-title\">My New File Name</h1>\r\n"
