@@ -46,9 +46,25 @@ QStringList TAudioLibrary::Entries() const {
 QString TAudioLibrary::ProposeName() const {
     const QString base = QStringLiteral("My New File Name");
     QString name = base;
-    for (int n = 1; QFileInfo::exists(FileOf(name)); ++n)
+    // nor a name whose files another recording publishes already
+    for (int n = 1; QFileInfo::exists(FileOf(name)) || !SharesFilesWith(name).isEmpty(); ++n)
         name = base + ' ' + QString::number(n);
     return name;
+}
+
+QString TAudioLibrary::SharesFilesWith(const QString& name) const {
+    if (!PublishedAs)
+        return {};
+    const QStringList mine = PublishedAs(name);
+    for (const QString& entry : Entries()) {
+        // the recording of this very name is replaced, not overwritten by another
+        if (entry == name)
+            continue;
+        for (const QString& file : PublishedAs(entry))
+            if (mine.contains(file))
+                return entry;
+    }
+    return {};
 }
 
 TGuardAnswer TAudioLibrary::NameRefusal(const QString& name) const {
@@ -62,8 +78,14 @@ TGuardAnswer TAudioLibrary::NameRefusal(const QString& name) const {
     case TNameProblem::Control:
         return TGuardAnswer::Refuse("MainNameControlDlg");
     case TNameProblem::TooLong:
-        return TGuardAnswer::Refuse("MainNameTooLongDlg", {QString::number(kMaxFileNameBytes)});
+        // what a file's own name may use: the rest is its temporary's
+        return TGuardAnswer::Refuse("MainNameTooLongDlg",
+                                    {QString::number(kMaxFileNameBytes - kReplaceTempBytes)});
     }
+    // one message's published files must never take the place of another's,
+    // in the generated folder or on the server
+    if (const QString other = SharesFilesWith(name); !other.isEmpty())
+        return TGuardAnswer::Refuse("MainNameSharedFilesDlg", {other});
     return TGuardAnswer::Allow();
 }
 

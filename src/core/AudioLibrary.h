@@ -33,15 +33,24 @@ class TAudioLibrary {
     // The name rule for a recording; the window sets it (it knows every file
     // a name makes). Unset, every name passes.
     std::function<TNameProblem(const QString&)> CheckName;
+    // The names of the files a recording is published as (set by the window
+    // too). Unset, no two names share a file.
+    std::function<QStringList(const QString&)> PublishedAs;
 
     // The entries of the MP3 folder (names without ".mp3", any letter case
     // of the extension, hidden files included), one per recording, in the
     // folder's order.
     QStringList Entries() const;
-    // "My New File Name", numbered past any recording already there.
+    // "My New File Name", numbered past any recording already there and any
+    // name that would publish another recording's files.
     QString ProposeName() const;
     QString FileOf(const QString& entry) const { return Mp3FileOf(S.Mp3Folder, entry); }
-    // Why the name cannot be a recording's, or Allowed.
+    // Another recording whose published files have a name that `name`'s
+    // would have too ("a b" and "a_b", or "X" whose e-mail page is
+    // "X_email.htm" and "X_email"); empty when there is none.
+    QString SharesFilesWith(const QString& name) const;
+    // Why the name cannot be a recording's (one whose files would be another
+    // recording's included), or Allowed.
     TGuardAnswer NameRefusal(const QString& name) const;
     // Whether a new take may be recorded under the name typed: a capture
     // device, a name, an acceptable name, and a question when it replaces

@@ -284,6 +284,11 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "This name is too long: the files published under it would pass the limit of %1 bytes "
          "per file name. Please choose a shorter name.",
          "TMainForm1"},
+        {"Strings", "MainNameSharedFilesDlg",
+         "The files published under this name would have the same names as those of the "
+         "recording \"%1\", and one message would replace the other. Please choose another "
+         "name.",
+         "TMainForm1"},
         {"Strings", "MainImportNameDlg", "%1 cannot be imported.", "TMainForm1"},
         {"Strings", "MainFormBadPortDlg",
          "The FTP site name \"%1\" has a port that is not a number from 1 to 65535. Write "

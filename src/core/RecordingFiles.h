@@ -11,6 +11,10 @@ enum class TNameProblem { None, Empty, Separator, Control, TooLong };
 // The longest name, in bytes of the file system's encoding, that one
 // published file (or the transcript beside the recording) may have.
 inline constexpr int kMaxFileNameBytes = 255;
+// A file written again is first written whole under its own name and
+// ".XXXXXX" (QSaveFile's temporary) and then renamed over the old one, so
+// that temporary name has to fit too, or the second save of a file fails.
+inline constexpr int kReplaceTempBytes = 7;
 
 // The MP3 file of an audio list entry in `mp3Folder` (ending with a
 // separator): the entry with ".mp3" in whatever letter case the file has,

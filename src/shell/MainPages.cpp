@@ -101,6 +101,7 @@ void TMainForm1::LoadTexts() {
         "MainNameSeparatorDlg",
         "MainNameControlDlg",
         "MainNameTooLongDlg",
+        "MainNameSharedFilesDlg",
         "MainImportNameDlg",
         "MainTranscriptSaveDlg",
         // the published pages' language and names

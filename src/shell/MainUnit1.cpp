@@ -44,6 +44,7 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
         return Peers.FTPSendForm ? &Peers.FTPSendForm->UploadOk : nullptr;
     };
     Session.Library.CheckName = CheckRecordingName;
+    Session.Library.PublishedAs = [](const QString& r) { return TPublishedFiles(r).WriteOrder(); };
     Store = std::make_unique<TSettingsStore>(TSettingsStore::DefaultFilePath());
     BuildPages();
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -59,8 +60,8 @@ TCopyOutcome CopyOneFile(const QString& source, const QString& target,
         if (block.size() < kCopyBlock)
             break;
     }
-    if (!outFile.commit())
-        return Fail(outFile.errorString());
+    if (QString why; !CommitSaved(outFile, &why))
+        return Fail(why);
 
     const auto when = std::filesystem::last_write_time(FsPath(source), ec);
     if (!ec)
@@ -69,4 +70,16 @@ TCopyOutcome CopyOneFile(const QString& source, const QString& target,
         return Fail(QString::fromStdString(ec.message()));
     out.State = TCopyOutcome::Copied;
     return out;
+}
+
+bool CommitSaved(QSaveFile& file, QString* error) {
+    errno = 0;
+    if (file.commit())
+        return true;
+    const int code = errno; // read before anything else can change it
+    const QFileDevice::FileError kind = file.error();
+    const bool unsaid = kind == QFileDevice::RenameError || kind == QFileDevice::UnspecifiedError;
+    if (error)
+        *error = unsaid && code != 0 ? qt_error_string(code) : file.errorString();
+    return false;
 }

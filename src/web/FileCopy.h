@@ -1,8 +1,11 @@
 #pragma once
-// Copies one published file, block by block, keeping its modification time.
+// Copies one published file, block by block, keeping its modification time;
+// and the one way a file written in one step is finished.
 
 #include <QString>
 #include <functional>
+
+class QSaveFile;
 
 struct TCopyOutcome {
     enum TState { Copied, SourceMissing, Failed } State = Failed;
@@ -21,3 +24,8 @@ inline constexpr qint64 kCopyBlock = 49152;
 using TCopyProgress = std::function<void(qint64 done, qint64 total)>;
 TCopyOutcome CopyOneFile(const QString& source, const QString& target,
                          const TCopyProgress& progress = {});
+
+// Finishes a file written through QSaveFile. On failure `error` (where given)
+// gets the reason: where the old file cannot be replaced, QSaveFile often
+// says only "Unknown error", so the system's own words are taken instead.
+bool CommitSaved(QSaveFile& file, QString* error);

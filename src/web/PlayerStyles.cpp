@@ -1,5 +1,6 @@
 #include "web/PlayerStyles.h"
 
+#include "web/FileCopy.h"
 #include "web/WebText.h"
 
 #include <QDir>
@@ -66,12 +67,7 @@ bool SaveTextLines(const QString& path, const QList<QByteArray>& lines, QString*
         f.write(line);
         f.write("\r\n", 2);
     }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return CommitSaved(f, error);
 }
 
 bool LoadTextLines(const QString& path, QList<QByteArray>* lines, QString* error) {

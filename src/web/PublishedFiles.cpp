@@ -73,11 +73,12 @@ TNameProblem CheckRecordingName(const QString& name) {
             return TNameProblem::Control;
     }
     // every file a recording's name makes must fit, the transcript beside
-    // the MP3 included
+    // the MP3 included, and so must the temporary each is written through
+    // when it is written again
     const TPublishedFiles set(name);
     const QStringList files = set.WriteOrder() << set.Transcript();
     for (const QString& file : files)
-        if (QFile::encodeName(file).size() > kMaxFileNameBytes)
+        if (QFile::encodeName(file).size() + kReplaceTempBytes > kMaxFileNameBytes)
             return TNameProblem::TooLong;
     return TNameProblem::None;
 }

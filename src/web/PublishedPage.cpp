@@ -1,5 +1,6 @@
 #include "web/PublishedPage.h"
 
+#include "web/FileCopy.h"
 #include "web/WebText.h"
 
 #include <QFile>
@@ -41,37 +42,21 @@ QString ReplaceEach(const QString& text, const QRegularExpression& re,
     return out + text.mid(from);
 }
 
+// The catalogue's language goes only into a page that declares none: a
+// template written in a language of its own says so itself.
 QString WithLanguage(const QString& text, const QString& language) {
     if (!IsLanguageTag(language))
-        return text; // the template's own stays
+        return text;
     static const QRegularExpression htmlTag(QStringLiteral("<html\\b[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression langAttr(
-        QStringLiteral("\\slang\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression langAttr(QStringLiteral("\\s(?:xml:)?lang\\s*="),
+                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = htmlTag.match(text);
-    if (!m.hasMatch())
+    if (!m.hasMatch() || langAttr.match(m.captured(0)).hasMatch())
         return text;
-    QString tag = m.captured(0);
-    const QString attr = QStringLiteral(" lang=\"%1\"").arg(language);
-    const QRegularExpressionMatch a = langAttr.match(tag);
-    if (a.hasMatch())
-        tag.replace(a.capturedStart(), a.capturedLength(), attr);
-    else
-        tag.insert(5, attr); // after "<html"
     QString out = text;
-    return out.replace(m.capturedStart(), m.capturedLength(), tag);
-}
-
-QString WithTitle(const QString& text, const QString& name) {
-    if (name.trimmed().isEmpty())
-        return text;
-    static const QRegularExpression title(QStringLiteral("(<title\\b[^>]*>).*?(</title>)"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
-    return ReplaceEach(text, title, [&name](const QRegularExpressionMatch& m) {
-        return m.captured(1) + HtmlText(name) + m.captured(2);
-    });
+    return out.insert(m.capturedStart() + 5 /* after "<html" */,
+                      QStringLiteral(" lang=\"%1\"").arg(language));
 }
 
 QString LabelOf(const QString& key, const TPageTexts& t) {
@@ -88,6 +73,20 @@ QString LabelOf(const QString& key, const TPageTexts& t) {
     return {};
 }
 
+// A template's title is its own; only a title marked for it takes the
+// message's name (data-label="name") or a catalogue text.
+QString WithTitle(const QString& text, const TPageFacts& f) {
+    static const QRegularExpression title(
+        QStringLiteral("(<title\\b[^>]*\\sdata-label=\"([a-z]+)\"[^>]*>).*?(</title>)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return ReplaceEach(text, title, [&f](const QRegularExpressionMatch& m) {
+        const QString key = m.captured(2);
+        const QString label = key == QLatin1String("name") ? f.Name : LabelOf(key, f.Texts);
+        return label.trimmed().isEmpty() ? m.captured(0)
+                                         : m.captured(1) + HtmlText(label) + m.captured(3);
+    });
+}
+
 // Names the marked elements; with `describedBy` the player also points at
 // the transcript.
 QString WithLabels(const QString& text, const TPageTexts& t, const QString& describedBy) {
@@ -96,6 +95,8 @@ QString WithLabels(const QString& text, const TPageTexts& t, const QString& desc
     static const QRegularExpression named(QStringLiteral("(\\s(?:aria-label|title)=)\"[^\"]*\""));
     return ReplaceEach(text, marked, [&](const QRegularExpressionMatch& m) {
         QString tag = m.captured(0);
+        if (tag.startsWith(QLatin1String("<title"), Qt::CaseInsensitive))
+            return tag; // its text is the name, see WithTitle
         const QString key = m.captured(1);
         const QString label = LabelOf(key, t);
         if (!label.trimmed().isEmpty()) {
@@ -132,7 +133,7 @@ QString Published(const QString& transcript) {
 QString Common(const QList<QByteArray>& lines, const TPageFacts& f, bool describe) {
     QString text = Join(lines);
     text = WithLanguage(text, f.Texts.Language.trimmed());
-    text = WithTitle(text, f.Name);
+    text = WithTitle(text, f);
     return WithLabels(text, f.Texts, describe ? kTranscriptId : QString());
 }
 
@@ -245,9 +246,10 @@ bool SaveTranscript(const QString& path, const QString& text, QString* error) {
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar('\r'), QChar('\n'));
     lines.replace(QChar('\n'), QLatin1String("\r\n"));
     QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(lines.toUtf8()) >= 0 && f.commit())
-        return true;
-    if (error)
-        *error = f.errorString();
-    return false;
+    if (!f.open(QIODevice::WriteOnly) || f.write(lines.toUtf8()) < 0) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return CommitSaved(f, error);
 }

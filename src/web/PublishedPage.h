@@ -5,10 +5,13 @@
 //
 // A template marks the elements whose names come from the catalogue with
 // data-label="KEY" (player, play, pause, stop, progress); their aria-label
-// and title take the catalogue's text. The page's <html> tag takes the
-// catalogue's language. Everything put in is text, escaped for HTML and
-// written in ASCII (character references beyond), so it reads the same in
-// whatever encoding the page is saved, and never becomes markup.
+// and title take the catalogue's text. A <title> marked data-label="name"
+// takes the message's name (or with another key that text); any other title
+// is the template's own and stays. The page's <html> tag takes the
+// catalogue's language unless the template declares one. Everything put in
+// is text, escaped for HTML and written in ASCII (character references
+// beyond), so it reads the same in whatever encoding the page is saved, and
+// never becomes markup.
 
 #include <QByteArray>
 #include <QList>
@@ -42,9 +45,8 @@ bool IsLanguageTag(const QString& tag);
 QString HtmlText(const QString& text);
 
 // The published page: the template page (the player's name already replaced)
-// in its language with its names, titled with the message's name, and with a
-// transcript a "Transcript" disclosure under the player, which describes the
-// player to a screen reader.
+// in its language with its names, and with a transcript a "Transcript"
+// disclosure under the player, which describes the player to a screen reader.
 QList<QByteArray> MakePlayerPage(const QList<QByteArray>& lines, const TPageFacts& facts);
 
 // The e-mail page, a page of its own opened from a link: the same player

@@ -26,6 +26,7 @@ class AudioLibraryTest : public ::testing::Test {
         S.Mp3Folder = Root.path() + "/MP3/";
         Source = Root.path() + "/in/";
         Lib.CheckName = CheckRecordingName;
+        Lib.PublishedAs = [](const QString& r) { return TPublishedFiles(r).WriteOrder(); };
     }
     static void Write(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -60,6 +61,8 @@ TEST_F(AudioLibraryTest, ProposedNameSkipsTakenNamesInAnyCase) {
     Write(S.Mp3Folder + "My New File Name 1.mp3", "x");
     Write(S.Mp3Folder + "My New File Name 3.mp3", "x");
     EXPECT_EQ(Lib.ProposeName(), "My New File Name 2");
+    Write(S.Mp3Folder + "My_New_File_Name_2.mp3", "x"); // its files are "2"'s
+    EXPECT_EQ(Lib.ProposeName(), "My New File Name 4");
 }
 
 TEST_F(AudioLibraryTest, NameRefusals) {
@@ -82,7 +85,8 @@ TEST_F(AudioLibraryTest, NameRefusals) {
         EXPECT_EQ(a.Key, QString::fromLatin1(c.Key));
         EXPECT_EQ(a.IsAllowed(), !*c.Key);
     }
-    EXPECT_EQ(Lib.NameRefusal(QString(250, 'x')).Args, QStringList{"255"});
+    // the bytes a file's own name may use, its temporary's left aside
+    EXPECT_EQ(Lib.NameRefusal(QString(250, 'x')).Args, QStringList{"248"});
 }
 
 TEST_F(AudioLibraryTest, RecordGuardInItsOrder) {
@@ -108,6 +112,61 @@ TEST_F(AudioLibraryTest, RecordGuardInItsOrder) {
         EXPECT_EQ(a.Kind, c.Kind);
         EXPECT_EQ(a.Key, QString::fromLatin1(c.Key));
     }
+}
+
+// A name whose published files would be another recording's is refused at
+// Rec and at Import, naming that recording; its own name is the replace
+// question as ever.
+TEST_F(AudioLibraryTest, ANameThatWouldPublishAnotherRecordingsFilesIsRefused) {
+    for (const char* n : {"a b", "X", "Y_email", "talk"})
+        Write(S.Mp3Folder + n + ".mp3", "old");
+    S.CaptureDevice = 0;
+    struct Case {
+        QString Name;
+        TGuardAnswer Record;
+        QString ClashesWith;
+    };
+    const auto shared = [](const char* other) {
+        return TGuardAnswer::Refuse("MainNameSharedFilesDlg", {QString::fromLatin1(other)});
+    };
+    const Case cases[] = {
+        {"a_b", shared("a b"), "a b"},       // a blank is published as "_"
+        {"X_email", shared("X"), "X"},       // X_email.htm is X's e-mail page
+        {"Y", shared("Y_email"), "Y_email"}, // and the other way round
+        {"a b", TGuardAnswer::Ask("MainFormFileExistsReplaceDlg"), ""},
+        {"A_b", TGuardAnswer::Allow(), ""}, // other letters, other files
+        {"Xemail", TGuardAnswer::Allow(), ""},
+        {"talk_", TGuardAnswer::Allow(), ""},
+    };
+    QStringList files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        EXPECT_EQ(Lib.SharesFilesWith(c.Name), c.ClashesWith);
+        EXPECT_EQ(Lib.CanRecord(c.Name), c.Record);
+        Write(Source + c.Name + ".mp3", "new");
+        files << Source + c.Name + ".mp3";
+    }
+
+    // at Import the same, also between two files of one import
+    Write(Source + "c d.mp3", "new");
+    Write(Source + "c_d.mp3", "new");
+    files << Source + "c d.mp3" << Source + "c_d.mp3";
+    QStringList refused, copied;
+    TAudioLibrary::TImportHooks h;
+    h.NameRefused = [&](const QString& f, const TGuardAnswer& why) {
+        refused << QFileInfo(f).completeBaseName() + ":" + why.Key + ":" + why.Args.join(',');
+    };
+    h.AskReplace = [] { return TReplacePolicy::No; };
+    h.Copy = [&](const QString& from, const QString& to, QString*) {
+        copied << QFileInfo(to).completeBaseName();
+        return QFile::copy(from, to);
+    };
+    EXPECT_TRUE(Lib.Import(files, h));
+    EXPECT_EQ(refused,
+              (QStringList{"a_b:MainNameSharedFilesDlg:a b", "X_email:MainNameSharedFilesDlg:X",
+                           "Y:MainNameSharedFilesDlg:Y_email", "c_d:MainNameSharedFilesDlg:c d"}));
+    EXPECT_EQ(copied, (QStringList{"A_b", "Xemail", "talk_", "c d"}));
+    EXPECT_FALSE(QFileInfo::exists(S.Mp3Folder + "a_b.mp3"));
 }
 
 TEST(ReplacePolicy, AnswersAndWhatTheyMeanForTheRest) {

@@ -447,6 +447,9 @@ TEST_F(Step1Test, FailedConversionKeepsTheRecording) {
 
 TEST_F(Step1Test, NamesThatCannotWorkAreRefusedAtRecAndAtImport) {
     const QString longName(250, 'n'); // its e-mail page would pass 255 bytes
+    const QString kSharedWithAB =
+        "The files published under this name would have the same names as those of the "
+        "recording \"a b\", and one message would replace the other. Please choose another name.";
     const struct {
         QString Name;
         QString Reason;
@@ -456,9 +459,11 @@ TEST_F(Step1Test, NamesThatCannotWorkAreRefusedAtRecAndAtImport) {
         {"tab\there", "A recording's name cannot contain control characters such as tabs or line "
                       "breaks. Please choose another name."},
         {longName, "This name is too long: the files published under it would pass the limit of "
-                   "255 bytes per file name. Please choose a shorter name."},
+                   "248 bytes per file name. Please choose a shorter name."},
         {"   ", "Must provide a file name"},
+        {"a_b", kSharedWithAB},
     };
+    CopyTone(Mp3Dir() + "a b.mp3");
     Open();
     Main->State.CaptureDevice = 0;
     for (const auto& c : cases) {
@@ -477,7 +482,8 @@ TEST_F(Step1Test, NamesThatCannotWorkAreRefusedAtRecAndAtImport) {
 
     // the same names carried by files: refused one by one, the good one goes in
     QStringList chosen;
-    for (const QString& name : {QString("a\\b"), QString("tab\there"), longName, QString(" ")}) {
+    for (const QString& name :
+         {QString("a\\b"), QString("tab\there"), longName, QString(" "), QString("a_b")}) {
         CopyTone(Source->path() + "/" + name + ".mp3");
         chosen << Source->path() + "/" + name + ".mp3";
     }
@@ -486,14 +492,16 @@ TEST_F(Step1Test, NamesThatCannotWorkAreRefusedAtRecAndAtImport) {
     Responder.Messages.clear();
     Responder.FileAnswers.push_back(chosen);
     Main->ImportBtnClick();
-    ASSERT_EQ(Responder.Messages.size(), 4u);
+    ASSERT_EQ(Responder.Messages.size(), 5u);
     EXPECT_EQ(Responder.Messages[0].Text,
               chosen[0] + " cannot be imported.\rA recording's name cannot contain \"/\" or "
                           "\"\\\". Please choose another name.");
     EXPECT_TRUE(Responder.Messages[3].Text.endsWith(
         "cannot be imported.\rA recording's name cannot be empty or only blanks."));
-    EXPECT_EQ(QDir(Mp3Dir()).entryList(QDir::Files), QStringList{"good.mp3"});
-    EXPECT_EQ(Entries(), QStringList{"good"});
+    EXPECT_EQ(Responder.Messages[4].Text, chosen[4] + " cannot be imported.\r" + kSharedWithAB);
+    EXPECT_EQ(QDir(Mp3Dir()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"a b.mp3", "good.mp3"}));
+    EXPECT_EQ(Entries(), (QStringList{"a b", "good"}));
 }
 
 TEST_F(Step1Test, UpperCaseFilesListPlayAndDeleteLikeAnyOther) {

@@ -106,12 +106,15 @@ TEST(PublishedFiles, NamesThatCannotBeARecordingsName) {
         {QString("x") + QChar(0x85), TNameProblem::Control},
         {" leading and trailing ", TNameProblem::None},
         {"Q&A #2", TNameProblem::None},
-        // the transcript beside the MP3 adds 15 bytes and may reach the file
-        // system's 255
-        {QString(240, 'a'), TNameProblem::None},
-        {QString(241, 'a'), TNameProblem::TooLong},
-        {QString(120, QChar(0xfc)), TNameProblem::None}, // two bytes each in UTF-8
-        {QString(121, QChar(0xfc)), TNameProblem::TooLong},
+        // the transcript beside the MP3 adds 15 bytes, and its temporary
+        // when it is written again 7 more, up to the file system's 255
+        {QString(233, 'a'), TNameProblem::None},
+        {QString(234, 'a'), TNameProblem::TooLong},
+        {QString(240, 'a'), TNameProblem::TooLong},
+        {QString(116, QChar(0xfc)), TNameProblem::None}, // two bytes each in UTF-8
+        {QString(117, QChar(0xfc)), TNameProblem::TooLong},
+        {QString(77, QChar(0x8a9e)), TNameProblem::None}, // three bytes each
+        {QString(78, QChar(0x8a9e)), TNameProblem::TooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name.toStdString());

@@ -5,6 +5,8 @@
 #include "WebFixture.h"
 #include "web/PublishedSet.h"
 
+#include <cerrno>
+
 namespace {
 
 QList<QByteArray> Lines(const QByteArray& text) {
@@ -18,7 +20,7 @@ QByteArray Text(const QList<QByteArray>& lines) {
 const QByteArray kPage =
     "<!DOCTYPE html>\n"
     "<html>\n"
-    "<head><title>Voice message</title></head>\n"
+    "<head><title data-label=\"name\">Voice message</title></head>\n"
     "<body>\n"
     "<object data=\"N.swf\">\n"
     "<div id=\"vm\" role=\"group\" aria-label=\"Voice message\" "
@@ -52,7 +54,7 @@ TPageFacts German() {
 const QByteArray kGermanHead =
     "<!DOCTYPE html>\n"
     "<html lang=\"de-CH\">\n"
-    "<head><title>Gr&#252;&#223;e &lt;i&gt;Q&amp;A&lt;/i&gt;</title></head>\n";
+    "<head><title data-label=\"name\">Gr&#252;&#223;e &lt;i&gt;Q&amp;A&lt;/i&gt;</title></head>\n";
 const QByteArray kTranscript = "<p class=\"vm-transcript-text\" id=\"vmTranscript\">Hallo "
                                "&lt;script&gt;alert(1)&lt;/script&gt;\n"
                                "Zeile 2 &amp; &quot;&#223;&quot; &#128512;\n"
@@ -110,34 +112,51 @@ TEST(PublishedPage, WithoutTranscriptOrTextsThePlayerIsLeftAsTheTemplateHasIt) {
     f.Name = "Voice";
     f.Transcript = " \r\n\t";
     QByteArray expected = kPage;
-    expected.replace("<title>Voice message</title>", "<title>Voice</title>");
+    expected.replace(">Voice message</title>", ">Voice</title>");
     EXPECT_EQ(Text(MakePlayerPage(Lines(kPage), f)), expected);
     const QByteArray email = Text(MakeEmailPage(Lines(kPage), f));
     EXPECT_FALSE(email.contains("vm-transcript"));
     EXPECT_TRUE(email.contains("<body>\n<main>\n<h1 class=\"vm-title\">Voice</h1>\n<object"));
 }
 
-TEST(PublishedPage, LanguageGoesIntoTheHtmlTagOnlyAsAWellFormedTag) {
+// A template's own language and title are the template's: the catalogue's
+// language goes only into a page that declares none, and only a title marked
+// for it is replaced.
+TEST(PublishedPage, LanguageAndTitleOnlyWhereTheTemplateLeavesThemOpen) {
     struct Case {
         QByteArray Page;
         QString Language;
         QByteArray Expected;
     } cases[] = {
         {"<html>", "fr", "<html lang=\"fr\">"},
-        {"<HTML lang='en' class=\"x\">", "de", "<HTML lang=\"de\" class=\"x\">"},
-        {"<html xml:lang=\"en\" lang=en>", "pt-BR", "<html xml:lang=\"en\" lang=\"pt-BR\">"},
-        {"<html lang=\"en\">", " sv ", "<html lang=\"sv\">"},
-        // a value that is no language tag leaves the template's
-        {"<html lang=\"en\">", "English", "<html lang=\"en\">"},
-        {"<html lang=\"en\">", "en\" onload=\"x", "<html lang=\"en\">"},
-        {"<html lang=\"en\">", "", "<html lang=\"en\">"},
+        {"<HTML class=\"x\">", " sv ", "<HTML lang=\"sv\" class=\"x\">"},
+        {"<html lang=\"en\">", "de", "<html lang=\"en\">"},
+        {"<HTML LANG='en' class=\"x\">", "de", "<HTML LANG='en' class=\"x\">"},
+        {"<html xml:lang=\"en\">", "pt-BR", "<html xml:lang=\"en\">"},
+        {"<html data-lang=\"x\">", "de", "<html lang=\"de\" data-lang=\"x\">"},
+        // a value that is no language tag adds none
+        {"<html>", "English", "<html>"},
+        {"<html>", "en\" onload=\"x", "<html>"},
+        {"<html>", "", "<html>"},
         {"<p>no html tag</p>", "de", "<p>no html tag</p>"},
+        // someone else's title stays, marked ones take the name or the text
+        {"<title>My own player</title>", "de", "<title>My own player</title>"},
+        {"<TITLE lang=\"en\">Mine\n</TITLE>", "de", "<TITLE lang=\"en\">Mine\n</TITLE>"},
+        {"<title data-label=\"name\">x</title>", "de",
+         "<title data-label=\"name\">Talk &amp; &#8220;more&#8221;</title>"},
+        {"<title class=\"t\" data-label=\"player\">x</title>", "de",
+         "<title class=\"t\" data-label=\"player\">Sprachnachricht</title>"},
+        {"<title data-label=\"nothing\">x</title>", "de",
+         "<title data-label=\"nothing\">x</title>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Page.toStdString() + " / " + c.Language.toStdString());
         TPageFacts f;
+        f.Name = QString::fromUtf8("Talk & \u201cmore\u201d");
         f.Texts.Language = c.Language;
+        f.Texts.Player = "Sprachnachricht";
         EXPECT_EQ(Text(MakePlayerPage({c.Page}, f)), c.Expected);
+        EXPECT_TRUE(Text(MakeEmailPage({c.Page}, f)).contains(c.Expected));
     }
 }
 
@@ -158,6 +177,16 @@ TEST_F(TranscriptFile, KeptAsUtf8LinesAndRemovedWhenBlank) {
     EXPECT_TRUE(SaveTranscript(path, "", &why));
     EXPECT_FALSE(SaveTranscript(Root.path() + "/gone/x.transcript.txt", "text", &why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+// A file that cannot replace its old self says why in the system's words.
+TEST_F(TranscriptFile, AFailedReplaceSaysWhy) {
+    const QString path = Mp3() + QString(250, 'a'); // its temporary's name is too long
+    QString why;
+    ASSERT_TRUE(SaveTranscript(path, "one", &why)) << why.toStdString();
+    EXPECT_FALSE(SaveTranscript(path, "two", &why));
+    EXPECT_EQ(why, qt_error_string(ENAMETOOLONG));
+    EXPECT_EQ(LoadTranscript(path), "one");
 }
 
 class PublishedTranscript : public WebFolders {};

@@ -1,8 +1,9 @@
 // Generation of the published file set on small fake players.
 
-#include "web/PublishedFiles.h"
 #include "web/PublishedSet.h"
 #include "WebFixture.h"
+#include "web/FileCopy.h"
+#include "web/PublishedFiles.h"
 
 #include <cctype>
 #include <vector>
@@ -60,10 +61,10 @@ TEST_F(PublishedSet, FiveFilesNamedAfterTheRecordingWithTheirContents) {
                            "My_New_File_Name_email.htm", "My_New_File_Name.txt"}));
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.mp3"), "mp3 bytes");
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.swf"), "movie bytes");
-    // every spelling of the player's name, also inside words; body untouched
-    // here; the page is titled with the message's name
+    // every spelling of the player's name, also inside words and in the
+    // template's own title; body untouched here
     EXPECT_EQ(Read(Gen() + "My_New_File_Name.htm"),
-              "<HTML><HEAD><TITLE>My New File Name</TITLE></HEAD>\r\n"
+              "<HTML><HEAD><TITLE>My_New_File_Name player</TITLE></HEAD>\r\n"
               "<body bgcolor=\"#FFFFFF\">\r\n"
               "<object data=\"My_New_File_Name.swf\"><param name=\"params\" "
               "value=\"My_New_File_Name.txt\">\r\n"
@@ -72,7 +73,7 @@ TEST_F(PublishedSet, FiveFilesNamedAfterTheRecordingWithTheirContents) {
     // the e-mail page: the body tag gains the window placement, its attribute
     // stays, and the body becomes the main part headed by the message's name
     EXPECT_EQ(Read(Gen() + "My_New_File_Name_email.htm"),
-              "<HTML><HEAD><TITLE>My New File Name</TITLE></HEAD>\r\n"
+              "<HTML><HEAD><TITLE>My_New_File_Name player</TITLE></HEAD>\r\n"
               "<BODY onLoad=\"resizeTo(250, 250); moveTo(50, 50)\" bgcolor=\"#FFFFFF\">\r\n"
               "<main>\r\n"
               "<h1 class=\"vm-title\">My New File Name</h1>\r\n"
@@ -106,6 +107,43 @@ TEST_F(PublishedSet, SecondRunOverwritesEveryFile) {
               "<main>\r\n<h1 class=\"vm-title\">Voice</h1>\r\nVoice two\r\n</main>\r\n");
     EXPECT_EQ(Read(Gen() + "Voice.txt"),
               "autostart=0&powered=0&playbtn=0&stopbtn=1&pausebtn=1&end=yes\r\n");
+}
+
+// The longest name the rule lets through is written again and again: each
+// file replaced in one step needs a temporary name a little longer than its
+// own.
+TEST_F(PublishedSet, TheLongestAcceptedNameIsGeneratedAndItsTranscriptSavedTwice) {
+    for (const QChar letter : {QChar('a'), QChar(0x8a9e)}) { // one byte and three in UTF-8
+        SCOPED_TRACE(int(letter.unicode()));
+        int n = 1;
+        while (CheckRecordingName(QString(n + 1, letter)) == TNameProblem::None)
+            ++n;
+        const QString name(n, letter);
+        ASSERT_GE(QFile::encodeName(name).size(), 225) << "names as long as the files allow";
+        const TPublishedFiles set(name);
+        AddRecording(name);
+        AddPlayer("Blue", kTemplate);
+        QDir copies(Root.path() + "/copies");
+        ASSERT_TRUE(copies.mkpath("."));
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            const TPublishResult r = Run(Input(name, "Blue"));
+            EXPECT_TRUE(r.Ok) << r.FailedFile.toStdString() << ": " << r.Reason.toStdString();
+            EXPECT_TRUE(set.CompleteIn(Gen()));
+            QString why;
+            const QString said = QString("said %1").arg(round);
+            EXPECT_TRUE(SaveTranscript(set.TranscriptIn(Mp3()), said, &why)) << why.toStdString();
+            EXPECT_EQ(LoadTranscript(set.TranscriptIn(Mp3())), said);
+            // and copied to a folder over the copies made before
+            for (const QString& file : set.SendOrder()) {
+                const TCopyOutcome c = CopyOneFile(Gen() + file, copies.filePath(file));
+                EXPECT_EQ(c.State, TCopyOutcome::Copied) << c.Error.toStdString();
+            }
+        }
+        QDir(Gen()).removeRecursively();
+        QDir().mkpath(Gen());
+        copies.removeRecursively();
+    }
 }
 
 TEST_F(PublishedSet, FailuresStopAtTheFileAndKeepWhatWasWritten) {

@@ -456,7 +456,7 @@ class TranscriptWindowTest : public WebWindowTest {
     QString Page() const { return Read(GenDir() + "My_Voice.htm"); }
     QString EmailPage() const { return Read(GenDir() + "My_Voice_email.htm"); }
     const QByteArray Template =
-        "<html lang=\"en\"><head><title>Blue</title></head>\r\n"
+        "<html><head><title>Blue</title></head>\r\n"
         "<body><object data=\"Blue.swf\">\r\n"
         "<div id=\"vm\" aria-label=\"Voice message\" data-label=\"player\">\r\n"
         "<button data-label=\"play\" aria-label=\"Play\"></button></div>\r\n"
