@@ -32,10 +32,15 @@ source_of() { # package name -> unpacked tree
 cmake_lib() { # name source-subdir cmake-args...
   local name=$1 src=$2
   shift 2
-  rm -rf "$work/$name"
-  cmake -S "$src" -B "$work/$name" -G Ninja --toolchain "$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@" \
-    >"$work/$name.configure.log" 2>&1
+  # A build stopped half-way (Qt's takes an hour) goes on where it stopped when its recipe
+  # is still the same.
+  if [[ ! -f $work/$name/build.ninja || $(cat "$work/$name.key" 2>/dev/null) != "$key" ]]; then
+    rm -rf "$work/$name"
+    cmake -S "$src" -B "$work/$name" -G Ninja --toolchain "$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@" \
+      >"$work/$name.configure.log" 2>&1
+    echo "$key" >"$work/$name.key"
+  fi
   cmake --build "$work/$name" -j "$jobs" >"$work/$name.build.log" 2>&1
   cmake --install "$work/$name" >"$work/$name.install.log" 2>&1
 }
