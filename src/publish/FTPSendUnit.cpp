@@ -296,5 +296,6 @@ void TFTPSendForm::ShowCompleted() {
 }
 
 void TFTPSendForm::CloseWindow() {
+    emit SessionEnded(UploadOk);
     close();
 }

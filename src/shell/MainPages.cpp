@@ -103,6 +103,7 @@ void TMainForm1::LoadTexts() {
         "MainNameTooLongDlg",
         "MainImportNameDlg",
         "MainTranscriptSaveDlg",
+        "MainBrowserFailedDlg",
         // the published pages' language and names
         "WebPageLanguage",
         "WebPlayerLbl",

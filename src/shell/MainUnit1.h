@@ -61,6 +61,8 @@ class TMainForm1 : public QWidget, public TPageHost {
     void FinishBtn0Click();
     void HelpBtnClick(int step);
     void Image2Click();
+    // no browser took a page or address the user asked for: say so
+    void BrowserFailed(const QString& what);
     void AboutBtnClick();
     void DisableButtons();
     void EnableButtons();
