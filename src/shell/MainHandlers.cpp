@@ -205,6 +205,11 @@ void TMainForm1::EnableButtons4() {
     Upload->SetButtonsEnabled(true);
     Generate->GenerateBtn->setEnabled(true);
 }
+void TMainForm1::UploadEnded(bool ok) {
+    Session.UploadEnded(ok);
+    // a window the user closed earlier gets no second close to say so
+    EnableButtons4();
+}
 
 // --- Step 5 ----------------------------------------------------------------------
 

@@ -68,6 +68,8 @@ class TMainForm1 : public QWidget, public TPageHost {
     void EnableButtons();
     void DisableButtons4();
     void EnableButtons4();
+    // the upload window's session is over: its outcome, and the page's buttons back
+    void UploadEnded(bool ok);
 
     // publishing (the upload page)
     QString GetFtpHost() const;

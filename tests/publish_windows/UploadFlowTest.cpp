@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -483,7 +484,13 @@ TEST_F(UploadFlowTest, AnUploadEndingAfterTheSetChangedIsNotCreditedToTheNewSet)
     Touch(ProgramDir() + "SWF/Blue.swf", "FWS movie");
     Touch(ProgramDir() + "SWF/Blue.htm", "<html><body><object data=\"Blue.swf\"></object></body>"
                                          "</html>\r\n");
-    Touch(Mp3Dir() + "other message.mp3", "other");
+    // the other recording is one the player opens: sox makes a tone, lame its MP3
+    QTemporaryDir tone;
+    QProcess::execute("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", tone.path() + "/tone.wav",
+                              "synth", "0.3", "sine", "440"});
+    QProcess::execute("lame",
+                      {"--quiet", tone.path() + "/tone.wav", Mp3Dir() + "other message.mp3"});
+    ASSERT_TRUE(QFile::exists(Mp3Dir() + "other message.mp3"));
     const struct {
         const char* What;
         std::function<void()> Change;
@@ -494,7 +501,10 @@ TEST_F(UploadFlowTest, AnUploadEndingAfterTheSetChangedIsNotCreditedToTheNewSet)
                  Main->SourcePage()
                      .FilesList->findItems("other message", Qt::MatchExactly)
                      .value(0));
+             Main->FilesListClick();
+             EXPECT_EQ(Main->SelectedRecording(), "other message");
          }},
+        {"a player option changed", [this] { Main->PlayerPage().StopBtnCheck->click(); }},
         {"the set generated anew", [this] { Main->GenerateBtnClick(); }},
     };
     for (const auto& c : cases) {
