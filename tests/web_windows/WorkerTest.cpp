@@ -116,7 +116,7 @@ TEST(RunOnWorker, TheOpenWindowsIgnoreInputWhileABoxOpenedMeanwhileIsAnswered) {
             if (turns++ == 0)
                 c.Answer(b);
             else if (turns > 100)
-                b->done(-1);
+                b->hide(); // not done(), which asks for a close a held window refuses
         });
         answerer.start(5);
         RunOnWorker([&](const TWorkProgress&) { WaitFor(answered); }, {});
