@@ -90,6 +90,10 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "TMainForm1"},
         {"Strings", "Step2PlayerStyleimgHelpHint",
          "These are the control buttons that will appear on your webpage", "TMainForm1"},
+        // the player list's names of our own players
+        {"Strings", "Step2PlayerNameRoundButton", "Round Button", "TMainForm1"},
+        {"Strings", "Step2PlayerNameSlimBar", "Slim Bar", "TMainForm1"},
+        {"Strings", "Step2PlayerNameCompactPanel", "Compact Panel", "TMainForm1"},
         {"Strings", "Step3GenPreviewLbl", "Generate && Preview", "TMainForm1"},
         {"Strings", "Step3Step3Lbl", "Step 3 of 5", "TMainForm1"},
         {"Strings", "Step3Gen&PrevGrp", "Generate && Preview", "TMainForm1"},
@@ -295,6 +299,9 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "the site as host or host:port, for example ftp.example.com:2121.",
          "TMainForm1"},
         {"Strings", "MainTranscriptSaveDlg", "The transcript could not be saved to %1: %2",
+         "TMainForm1"},
+        {"Strings", "MainBrowserFailedDlg",
+         "No web browser could be started to show %1. Open it in your browser yourself.",
          "TMainForm1"},
         // TFTPSendForm
         {"FTPUploadForm", "UploadFilesLbl", "Uploading Files", "TFTPSendForm"},

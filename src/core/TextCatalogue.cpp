@@ -225,6 +225,15 @@ QString TTextCatalogue::Text(const QString& section, const QString& key) const {
     return Read(section, key, QString::fromUtf8(CatalogueDefaults()[*it].Default));
 }
 
+QString TTextCatalogue::TextOr(const QString& section, const QString& key,
+                               const QString& fallback) const {
+    const auto& index = DefaultsIndex();
+    const auto it = index.constFind(DefaultsKey(section, key));
+    return Read(section, key,
+                it == index.constEnd() ? fallback
+                                       : QString::fromUtf8(CatalogueDefaults()[*it].Default));
+}
+
 QString TTextCatalogue::Text(const QString& section, const QString& key, const char* window) const {
     for (const TCatalogueEntry& e : CatalogueDefaults()) {
         if (qstrcmp(e.Window, window) == 0 &&

@@ -35,6 +35,9 @@ class TTextCatalogue {
     // windows read one key with different defaults.
     QString Text(const QString& section, const QString& key) const;
     QString Text(const QString& section, const QString& key, const char* window) const;
+    // Read with the built-in default where the key has one, else `fallback`,
+    // without a warning: for keys made from names found at run time.
+    QString TextOr(const QString& section, const QString& key, const QString& fallback) const;
 
     bool HasEntry(const QString& section, const QString& key) const;
     // the sections and keys found, for checking a catalogue file

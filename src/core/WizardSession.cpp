@@ -1,15 +1,17 @@
 #include "core/WizardSession.h"
 
-bool TWizardSession::UploadOk() const {
-    if (bool* kept = UploadOutcome ? UploadOutcome() : nullptr)
-        return *kept;
-    return OwnUploadOk;
+void TWizardSession::UploadStarted() {
+    OwnUploadOk = false;
+    SentSet = CurrentSet;
 }
 
-void TWizardSession::SetUploadOk(bool ok) {
-    if (bool* kept = UploadOutcome ? UploadOutcome() : nullptr)
-        *kept = ok;
-    OwnUploadOk = ok;
+void TWizardSession::UploadEnded(bool ok) {
+    OwnUploadOk = ok && SentSet == CurrentSet;
+}
+
+void TWizardSession::PublishedSetGenerated() {
+    State.Generated = true;
+    ++CurrentSet;
 }
 
 TGuardAnswer TWizardSession::NextFromSource(const QString& recording) const {
@@ -85,7 +87,8 @@ TGuardAnswer TWizardSession::CanUpload(const TUploadInputs& in) const {
 
 void TWizardSession::PublishedOutdated() {
     State.Generated = false;
-    SetUploadOk(false);
+    ++CurrentSet;
+    OwnUploadOk = false;
 }
 
 bool TWizardSession::ChangeMp3Folder(const QString& folder) {

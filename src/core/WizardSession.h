@@ -21,11 +21,15 @@ class TWizardSession {
     TAudioLibrary Library{State};
     TTransport Transport{State};
 
-    // Outcome of the most recent upload. The upload window's session keeps
-    // it while there is one (the hook says where); otherwise it is kept here.
-    std::function<bool*()> UploadOutcome;
-    bool UploadOk() const;
-    void SetUploadOk(bool ok);
+    // Outcome of the most recent upload, credited to the published set it
+    // sent: an upload still running when the set is outdated or generated
+    // anew sent files that are no longer the ones the wizard goes on with,
+    // so its end counts as no upload.
+    bool UploadOk() const { return OwnUploadOk; }
+    void SetUploadOk(bool ok) { OwnUploadOk = ok; }
+    void UploadStarted();         // an upload of the current set begins
+    void UploadEnded(bool ok);    // and ends, well or not
+    void PublishedSetGenerated(); // a Generate run wrote the whole set anew
 
     // The guards. `recording` and `player` are the entries chosen in the
     // lists, empty when none is.
@@ -63,4 +67,6 @@ class TWizardSession {
 
   private:
     bool OwnUploadOk = false;
+    // which published set is current, and which one the running upload sends
+    unsigned CurrentSet = 0, SentSet = 0;
 };

@@ -1,10 +1,14 @@
 #include "platform/Worker.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <exception>
 #include <memory>
@@ -12,12 +16,38 @@
 
 namespace {
 
-// Holds back the user's input while work runs; everything else (paint,
-// timers, resizes, queued calls) goes on.
+// Holds back the user's input to the windows open when the work began, so a
+// second click on Import or a close of the window cannot start while the
+// first copy is half done; everything else (paint, timers, resizes, queued
+// calls) goes on. A window that opens during the work (a box of an upload that
+// ends meanwhile, a question of its session) is answered as usual: holding it
+// too would leave it open for good.
 class TInputHold : public QObject {
+  public:
+    TInputHold() {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return; // no windows to hold
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            Held.insert(w);
+            if (QWindow* handle = w->windowHandle())
+                Held.insert(handle);
+        }
+    }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        switch (e->type()) {
+        if (!IsInput(e->type()) || !HeldWindow(watched))
+            return QObject::eventFilter(watched, e);
+        if (e->type() == QEvent::Close)
+            e->ignore();
+        return true;
+    }
+
+  private:
+    static bool IsInput(QEvent::Type type) {
+        switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -30,14 +60,20 @@ class TInputHold : public QObject {
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::ContextMenu:
-            return true;
         case QEvent::Close:
-            e->ignore();
             return true;
         default:
-            return QObject::eventFilter(watched, e);
+            return false;
         }
     }
+    bool HeldWindow(QObject* o) const {
+        if (o->isWidgetType())
+            return Held.contains(static_cast<QWidget*>(o)->window());
+        return o->isWindowType() && Held.contains(o);
+    }
+    // compared by address only, never dereferenced: a held window deleted
+    // during the work leaves a harmless stale entry
+    QSet<const QObject*> Held;
 };
 
 // Progress from the worker, handed to the calling thread without flooding
@@ -49,13 +85,6 @@ struct TProgressRelay {
 };
 
 } // namespace
-
-void RunHere(const TWork& work, const TWorkProgress& onProgress) {
-    work([&onProgress](double f) {
-        if (onProgress)
-            onProgress(f);
-    });
-}
 
 void RunOnWorker(const TWork& work, const TWorkProgress& onProgress) {
     if (!QCoreApplication::instance()) {

@@ -15,11 +15,18 @@ using TWork = std::function<void(const TWorkProgress&)>;
 using TWorkRunner = std::function<void(const TWork& work, const TWorkProgress& onProgress)>;
 
 // The work on the calling thread, as it stands.
-void RunHere(const TWork& work, const TWorkProgress& onProgress);
+inline void RunHere(const TWork& work, const TWorkProgress& onProgress) {
+    work([&onProgress](double f) {
+        if (onProgress)
+            onProgress(f);
+    });
+}
 
 // The work on a worker thread; meanwhile the calling thread runs its events,
-// except what the user types, clicks or closes: a second click on Import or a
-// close of the window must not start while the first copy is half done.
+// except what the user types, clicks or closes in the windows open when the
+// work began: a second click on Import or a close of the window must not
+// start while the first copy is half done. A box opened during the work takes
+// its answer as usual.
 // Progress arrives on the calling thread, the latest value of a burst only.
 // An exception thrown by the work is thrown again here.
 void RunOnWorker(const TWork& work, const TWorkProgress& onProgress);

@@ -298,5 +298,6 @@ void TFTPSendForm::ShowCompleted() {
 }
 
 void TFTPSendForm::CloseWindow() {
+    emit SessionEnded(UploadOk);
     close();
 }

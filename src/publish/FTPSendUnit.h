@@ -79,6 +79,8 @@ class TFTPSendForm : public QWidget, private TFtpSessionView {
     // wizard's upload page keeps its buttons off in between.
     void SessionShown();
     void WindowClosed();
+    // The session is over, with its outcome; the window closes next.
+    void SessionEnded(bool uploadOk);
     // The user ticked "don't show this again" on the completion alert (or
     // the reverse).
     void CompletionAlertSwitched(bool show);

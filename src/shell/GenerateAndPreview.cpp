@@ -59,7 +59,7 @@ void TGeneratePage::GenerateBtnClick() {
         return;
     }
     State->ParamLines = QStringList{r.ParamLine};
-    State->Generated = true;
+    Session->PublishedSetGenerated();
     if (Peers().MessageForm)
         ShowAlert(Peers().MessageForm, State->AlertFilesGenerated, Msg("MainFormFilesGeneratedDlg"),
                   Host->Window());
@@ -100,7 +100,10 @@ void TGeneratePage::PreviewBtnClick() {
         return;
     const QString page = State->GenFolder + TPublishedFiles(recording).Page();
     if (QFileInfo::exists(page)) {
-        Launcher::Open(page, Launcher::Kind::Document);
+        // without a browser the click would otherwise seem to do nothing
+        if (!Launcher::Open(page, Launcher::Kind::Document))
+            ShowMessage(Msg("MainBrowserFailedDlg").arg(QDir::toNativeSeparators(page)),
+                        int(TMsgDlgType::mtWarning), mbOK);
         return;
     }
     ShowMessage(Msg("MainFormFileNotExistsDlg0") + QDir::toNativeSeparators(page) +

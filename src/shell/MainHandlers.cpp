@@ -4,10 +4,12 @@
 
 #include "shell/MainUnit1.h"
 
+#include "publish/FTPSendUnit.h"
 #include "shell/SampleBrowser.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QUrl>
 
 // --- the host ------------------------------------------------------------------
@@ -190,9 +192,23 @@ void TMainForm1::LMDButton1Click() {
 }
 void TMainForm1::DisableButtons4() {
     Upload->SetButtonsEnabled(false);
+    // the set being sent is not written over meanwhile
+    Generate->GenerateBtn->setEnabled(false);
 }
 void TMainForm1::EnableButtons4() {
+    // a window closed while its session goes on: the wizard stays with the
+    // set being sent until the session ends
+    if (Peers.FTPSendForm && Peers.FTPSendForm->Session.Running()) {
+        Upload->ShowUploadGoingOn();
+        return;
+    }
     Upload->SetButtonsEnabled(true);
+    Generate->GenerateBtn->setEnabled(true);
+}
+void TMainForm1::UploadEnded(bool ok) {
+    Session.UploadEnded(ok);
+    // a window the user closed earlier gets no second close to say so
+    EnableButtons4();
 }
 
 // --- Step 5 ----------------------------------------------------------------------

@@ -104,6 +104,7 @@ void TMainForm1::LoadTexts() {
         "MainNameSharedFilesDlg",
         "MainImportNameDlg",
         "MainTranscriptSaveDlg",
+        "MainBrowserFailedDlg",
         // the published pages' language and names
         "WebPageLanguage",
         "WebPlayerLbl",

@@ -39,10 +39,6 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
     setObjectName(QStringLiteral("MainForm1"));
     resize(610, 425);
     setMinimumSize(610, 425);
-    // the upload window's session keeps the outcome of its upload
-    Session.UploadOutcome = [this]() -> bool* {
-        return Peers.FTPSendForm ? &Peers.FTPSendForm->UploadOk : nullptr;
-    };
     Session.Library.CheckName = CheckRecordingName;
     Session.Library.PublishedAs = [](const QString& r) { return TPublishedFiles(r).WriteOrder(); };
     Store = std::make_unique<TSettingsStore>(TSettingsStore::DefaultFilePath());
@@ -75,8 +71,10 @@ TMainForm1::TMainForm1(QWidget* parent, CaptureBackendFactory capture)
         if (Stack->currentWidget() == Generate)
             Generate->LoadTranscriptMemo();
     });
-    connect(Players->LMDSimpleLabel1, &QLabel::linkActivated, this,
-            [this] { Launcher::Open(Players->MorePlayersUrl); });
+    connect(Players->LMDSimpleLabel1, &QLabel::linkActivated, this, [this] {
+        if (!Launcher::Open(Players->MorePlayersUrl))
+            BrowserFailed(Players->MorePlayersUrl);
+    });
 
     FormCreate();
 }
@@ -383,11 +381,17 @@ void TMainForm1::FinishBtn0Click() {
 }
 
 void TMainForm1::HelpBtnClick(int step) {
-    Launcher::OpenHelpTopic(step);
+    if (!Launcher::OpenHelpTopic(step))
+        BrowserFailed(QDir::toNativeSeparators(Launcher::HelpTopicPath(step)));
 }
 
 void TMainForm1::Image2Click() {
-    Launcher::Open(Msg("MainHelpLink"));
+    if (!Launcher::Open(Msg("MainHelpLink")))
+        BrowserFailed(Msg("MainHelpLink"));
+}
+
+void TMainForm1::BrowserFailed(const QString& what) {
+    ShowMessage(Msg("MainBrowserFailedDlg").arg(what), int(TMsgDlgType::mtWarning), mbOK);
 }
 
 void TMainForm1::AboutBtnClick() {

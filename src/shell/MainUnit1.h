@@ -61,11 +61,15 @@ class TMainForm1 : public QWidget, public TPageHost {
     void FinishBtn0Click();
     void HelpBtnClick(int step);
     void Image2Click();
+    // no browser took a page or address the user asked for: say so
+    void BrowserFailed(const QString& what);
     void AboutBtnClick();
     void DisableButtons();
     void EnableButtons();
     void DisableButtons4();
     void EnableButtons4();
+    // the upload window's session is over: its outcome, and the page's buttons back
+    void UploadEnded(bool ok);
 
     // publishing (the upload page)
     QString GetFtpHost() const;

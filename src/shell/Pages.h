@@ -268,10 +268,15 @@ class TUploadPage : public TWizardPage {
     THelpImage *imgHelp5ZEP = nullptr, *imgHelp6ZEP = nullptr, *imgHelp5 = nullptr,
                *imgHelp6 = nullptr;
 
-    // Help, Back, Next, Close and Upload, held while an upload runs.
+    // Help, Back, Next, Close, Upload and the copy to a folder, held while
+    // an upload's window shows.
     void SetButtonsEnabled(bool enabled);
     // The site name's label names the protocol the account uploads with.
     void ShowSiteScheme();
+    // The upload's window was closed while its session goes on: Help, Close
+    // and Upload come back; leaving the page or copying the set being sent
+    // waits for the session's end.
+    void ShowUploadGoingOn();
 
     // the account as the boxes show it, through the hosted account's rules
     QString GetFtpHost() const;

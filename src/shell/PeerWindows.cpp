@@ -32,6 +32,7 @@ void MakePeerWindows(TMainForm1& main) {
     upload->CompletionForm = peers.MessageForm.data();
     QObject::connect(upload, &TFTPSendForm::SessionShown, &main, &TMainForm1::DisableButtons4);
     QObject::connect(upload, &TFTPSendForm::WindowClosed, &main, &TMainForm1::EnableButtons4);
+    QObject::connect(upload, &TFTPSendForm::SessionEnded, &main, &TMainForm1::UploadEnded);
     QObject::connect(upload, &TFTPSendForm::CompletionAlertSwitched, &main,
                      [&main](bool show) { main.State.AlertUploadComplete = show; });
 }

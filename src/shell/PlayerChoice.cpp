@@ -5,6 +5,7 @@
 #include "shell/Pages.h"
 #include "shell/SampleBrowser.h"
 #include "ui/AlertForms.h"
+#include "ui/Texts.h"
 #include "web/LinkOptionsUnit.h"
 #include "web/PlayerStyles.h"
 #include "web/PublishedPage.h"
@@ -20,6 +21,9 @@
 #include <QUrl>
 
 namespace {
+// where a list entry keeps the player's own name
+constexpr int kPlayerRole = Qt::UserRole;
+
 // Runs the options group's resize handler whenever its size changes.
 class TResizeWatch : public QObject {
   public:
@@ -41,7 +45,10 @@ class TResizeWatch : public QObject {
 void TPlayerPage::Wire() {
     // the file system's order is no order; the players come sorted by name
     swfList->setSortingEnabled(false);
-    connect(swfList, &QListWidget::currentItemChanged, this, [this] { swfListClick(); });
+    // One path for a click, the arrow keys and a choice made by the program:
+    // the selection. A click makes the item current before it selects it, so
+    // the current item's signal would still see the previous choice.
+    connect(swfList, &QListWidget::itemSelectionChanged, this, [this] { swfListClick(); });
     connect(PlayBtnCheck, &QCheckBox::toggled, this, &TPlayerPage::PlayBtnCheckChange);
     connect(PauseBtnCheck, &QCheckBox::toggled, this, &TPlayerPage::PauseBtnCheckChange);
     connect(StopBtnCheck, &QCheckBox::toggled, this, &TPlayerPage::StopBtnCheckChange);
@@ -51,14 +58,20 @@ void TPlayerPage::Wire() {
 }
 
 QString TPlayerPage::SelectedPlayer() const {
-    const QListWidgetItem* item = swfList->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    const QList<QListWidgetItem*> chosen = swfList->selectedItems();
+    return chosen.isEmpty() ? QString() : chosen.first()->data(kPlayerRole).toString();
 }
 
 void TPlayerPage::GetSWFs() {
     const QSignalBlocker quiet(swfList);
     swfList->clear();
-    swfList->addItems(ListPlayers(State->SwfFolder));
+    // the entry reads well; the player stays known by its own name
+    const QStringList players = ListPlayers(State->SwfFolder);
+    const QStringList labels = PlayerLabels(players, ProgramCatalogue());
+    for (qsizetype i = 0; i < players.size(); ++i) {
+        auto* item = new QListWidgetItem(labels[i], swfList);
+        item->setData(kPlayerRole, players[i]);
+    }
     swfList->setCurrentItem(nullptr);
 }
 
@@ -92,7 +105,7 @@ void TPlayerPage::swfListClick() {
         return;
     if (!MakeTxtFile())
         return;
-    State->TemplateFileName = State->SwfFolder + swfList->currentItem()->text() + ".htm";
+    State->TemplateFileName = State->SwfFolder + SelectedPlayer() + ".htm";
     const QUrl sample = QUrl::fromLocalFile(State->TemplateFileName);
     WB2->Navigate(sample);
     Host->SampleChosen(sample);

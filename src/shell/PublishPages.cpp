@@ -110,9 +110,16 @@ void TUploadPage::ShowSiteScheme() {
 }
 
 void TUploadPage::SetButtonsEnabled(bool enabled) {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{HelpBtn, BackBtn, NextBtn, FinishBtn, UploadBtn})
+    for (QWidget* w : std::initializer_list<QWidget*>{HelpBtn, BackBtn, NextBtn, FinishBtn,
+                                                      UploadBtn, LMDButton1})
         w->setEnabled(enabled);
+}
+
+void TUploadPage::ShowUploadGoingOn() {
+    SetButtonsEnabled(false);
+    // Upload brings the window back to sight
+    for (QWidget* w : std::initializer_list<QWidget*>{HelpBtn, FinishBtn, UploadBtn})
+        w->setEnabled(true);
 }
 
 TCodePage::TCodePage() : TWizardPage(5) {

@@ -120,6 +120,7 @@ void TUploadPage::UploadBtnClick() {
     form->UploadFiles.clear();
     form->UploadFiles << files;
     form->Label1->setText(LabelText(Msg("MainFormUploadingFilesCpt")));
+    Session->UploadStarted();
     form->SendAllFiles();
 }
 

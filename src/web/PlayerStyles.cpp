@@ -1,6 +1,7 @@
 #include "web/PlayerStyles.h"
 
 #include "web/FileCopy.h"
+#include "core/TextCatalogue.h"
 #include "web/WebText.h"
 
 #include <QDir>
@@ -54,6 +55,29 @@ QStringList ListPlayers(const QString& swfFolder) {
         return c != 0 ? c < 0 : a < b;
     });
     return players;
+}
+
+QStringList PlayerLabels(const QStringList& players, const TTextCatalogue& cat) {
+    QStringList labels;
+    for (const QString& player : players) {
+        const QString label = cat.TextOr(QStringLiteral("Strings"),
+                                         QStringLiteral("Step2PlayerName") + player, player);
+        labels << (label.trimmed().isEmpty() ? player : label);
+    }
+    // a label shared with another entry tells the two apart by neither
+    const QStringList wanted = labels;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (wanted[i] == players[i])
+            continue;
+        for (qsizetype j = 0; j < labels.size(); ++j) {
+            if (j != i && (wanted[j].compare(wanted[i], Qt::CaseInsensitive) == 0 ||
+                           players[j].compare(wanted[i], Qt::CaseInsensitive) == 0)) {
+                labels[i] = players[i];
+                break;
+            }
+        }
+    }
+    return labels;
 }
 
 bool SaveTextLines(const QString& path, const QList<QByteArray>& lines, QString* error) {

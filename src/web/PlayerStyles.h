@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class TTextCatalogue;
+
 struct TPlayerOptions {
     bool AutoStart = false;
     bool PlayBtn = true;
@@ -32,6 +34,13 @@ QString PlayerParamString(const TPlayerOptions& options, TParamUse use);
 // Players are the "*.swf" movies of the folder, listed by name without the
 // extension, in the order a case-blind name sort gives.
 QStringList ListPlayers(const QString& swfFolder);
+
+// The names the player list shows, one per player: the catalogue's
+// "Step2PlayerName" + player where it gives one (our own players read "Round
+// Button" rather than "RoundButton"), otherwise the player's own name. Players
+// whose names would read alike keep their own names, so that no two entries
+// look the same; the player itself is always known by its own name.
+QStringList PlayerLabels(const QStringList& players, const TTextCatalogue& cat);
 
 // Text files are written whole, every line ended by CR LF, and replace an
 // older file in one step, so a failed write never leaves half a file.

@@ -169,18 +169,45 @@ TEST(WizardGuards, UploadChecksInOrder) {
     }
 }
 
-TEST(WizardUpload, TheUploadWindowsOutcomeIsTheOneReadAndCleared) {
-    TWizardSession s;
-    bool windowFlag = true;
-    bool* where = nullptr;
-    s.UploadOutcome = [&] { return where; };
-    s.SetUploadOk(true); // no upload window yet: kept by the session
-    EXPECT_TRUE(s.UploadOk());
-    where = &windowFlag;
-    EXPECT_TRUE(s.NextFromUpload().IsAllowed());
-    s.PublishedOutdated();
-    EXPECT_FALSE(windowFlag);
-    EXPECT_FALSE(s.UploadOk());
+// An upload's outcome belongs to the set it sent: a set outdated or
+// generated anew while the upload runs is not the one that reached the server.
+TEST(WizardUpload, AnUploadCountsOnlyForTheSetItSent) {
+    using Step = std::function<void(TWizardSession&)>;
+    const Step none = [](TWizardSession&) {};
+    const Step otherChoice = [](TWizardSession& s) { s.PublishedOutdated(); };
+    const Step generated = [](TWizardSession& s) { s.PublishedSetGenerated(); };
+    struct Case {
+        const char* What;
+        Step During;
+        bool Sent; // the session stored every file
+        Step After;
+        bool Counts;
+    } cases[] = {
+        {"nothing changes", none, true, none, true},
+        {"the session fails", none, false, none, false},
+        {"another choice while it runs", otherChoice, true, none, false},
+        {"another set generated while it runs", generated, true, none, false},
+        {"another choice after it ended", none, true, otherChoice, false},
+        {"the same set generated again after it ended", none, true, generated, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TWizardSession s;
+        s.PublishedSetGenerated();
+        s.SetUploadOk(true); // an earlier upload
+        s.UploadStarted();
+        EXPECT_FALSE(s.UploadOk());
+        c.During(s);
+        s.UploadEnded(c.Sent);
+        c.After(s);
+        EXPECT_EQ(s.UploadOk(), c.Counts);
+        EXPECT_EQ(s.NextFromUpload().IsAllowed(), c.Counts);
+        // the set current now counts once an upload of it ends well
+        s.PublishedSetGenerated();
+        s.UploadStarted();
+        s.UploadEnded(true);
+        EXPECT_TRUE(s.UploadOk());
+    }
 }
 
 TEST(WizardInvalidation, WhatEachChangeOutdates) {

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -464,15 +465,36 @@ TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietlyAndNextStillReminds
     EXPECT_EQ(Main->PageControl()->currentIndex(), 4);
 }
 
+// Closed while its session goes on, the window hands back Help, Close and
+// Upload (which brings it back); leaving the page, copying the set and
+// generating it anew wait for the session's end.
 TEST_F(UploadFlowTest, CloseBoxHidesTheWindowWhileTheSessionGoesOn) {
     Open();
     TScriptedFtpServer server;
     bool closedOnce = false;
+    const auto enabled = [this] {
+        QStringList on;
+        for (QPushButton* b :
+             {Main->UploadPage().HelpBtn, Main->UploadPage().BackBtn, Main->UploadPage().NextBtn,
+              Main->UploadPage().FinishBtn, Main->UploadPage().UploadBtn,
+              Main->UploadPage().LMDButton1, Main->GeneratePage().GenerateBtn})
+            if (b->isEnabled())
+                on << b->objectName();
+        return on;
+    };
+    const QStringList all = enabled();
+    ASSERT_EQ(all.size(), 7);
     server.Script = [&](const QString& verb, int) -> std::optional<TFtpAction> {
         if (verb == "TYPE" && !closedOnce) {
             closedOnce = true;
+            EXPECT_TRUE(enabled().isEmpty());
             Form->close();
-            EXPECT_TRUE(Step4ButtonsEnabled());
+            EXPECT_EQ(enabled(), QStringList({Main->UploadPage().HelpBtn->objectName(),
+                                              Main->UploadPage().FinishBtn->objectName(),
+                                              Main->UploadPage().UploadBtn->objectName()}));
+            // Back and Next stay where they are
+            Main->UploadPage().BackBtn->click();
+            EXPECT_EQ(Main->PageControl()->currentIndex(), 4);
         }
         return std::nullopt;
     };
@@ -480,11 +502,75 @@ TEST_F(UploadFlowTest, CloseBoxHidesTheWindowWhileTheSessionGoesOn) {
     EXPECT_TRUE(closedOnce);
     EXPECT_EQ(server.Stored.size(), 5);
     EXPECT_TRUE(Main->UploadOk());
+    EXPECT_EQ(enabled(), all);
     EXPECT_EQ(Responder.Alerts.size(), 1u);
     // a later session starts with Cancel on its button again
     Main->UploadPage().UploadBtn->click();
     EXPECT_EQ(Form->CancelBtn->text(), "Cancel");
     ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+}
+
+// A set outdated or generated anew while an upload runs behind its closed
+// window is not the set that upload sent: its end does not count as an
+// upload of the new one, and Next reminds.
+TEST_F(UploadFlowTest, AnUploadEndingAfterTheSetChangedIsNotCreditedToTheNewSet) {
+    Touch(ProgramDir() + "SWF/Blue.swf", "FWS movie");
+    Touch(ProgramDir() + "SWF/Blue.htm", "<html><body><object data=\"Blue.swf\"></object></body>"
+                                         "</html>\r\n");
+    // the other recording is one the player opens: sox makes a tone, lame its MP3
+    QTemporaryDir tone;
+    QProcess::execute("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", tone.path() + "/tone.wav",
+                              "synth", "0.3", "sine", "440"});
+    QProcess::execute("lame",
+                      {"--quiet", tone.path() + "/tone.wav", Mp3Dir() + "other message.mp3"});
+    ASSERT_TRUE(QFile::exists(Mp3Dir() + "other message.mp3"));
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+    } cases[] = {
+        {"another recording chosen",
+         [this] {
+             Main->SourcePage().FilesList->setCurrentItem(
+                 Main->SourcePage()
+                     .FilesList->findItems("other message", Qt::MatchExactly)
+                     .value(0));
+             Main->FilesListClick();
+             EXPECT_EQ(Main->SelectedRecording(), "other message");
+         }},
+        {"a player option changed", [this] { Main->PlayerPage().StopBtnCheck->click(); }},
+        {"the set generated anew", [this] { Main->GenerateBtnClick(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        delete Main;
+        Main = nullptr;
+        Responder.Alerts.clear();
+        Open();
+        TScriptedFtpServer server;
+        bool changed = false;
+        server.Script = [&](const QString& verb, int) -> std::optional<TFtpAction> {
+            if (verb == "TYPE" && !changed) {
+                changed = true;
+                Form->close();
+                c.Change();
+            }
+            return std::nullopt;
+        };
+        Upload(server.Port());
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(server.Stored.size(), 5);
+        EXPECT_TRUE(Form->UploadOk) << "the session itself went well";
+        EXPECT_FALSE(Main->UploadOk());
+        Responder.AlertActions.push_back([](QDialog* d) {
+            static_cast<TAlertUploadForm*>(d)->FtpInfoButton->click();
+            return d->result();
+        });
+        Responder.Alerts.clear();
+        Main->UploadPage().NextBtn->click();
+        ASSERT_EQ(Responder.Alerts.size(), 1u);
+        EXPECT_EQ(Responder.Alerts[0].ClassName, "TAlertUploadForm");
+        EXPECT_EQ(Main->PageControl()->currentIndex(), 4);
+    }
 }
 
 // With no main window behind it, the session runs on the account and modes

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <set>
@@ -40,6 +41,9 @@ QStringList ShownTexts(QWidget* window) {
             texts << e->text() << e->placeholderText();
         else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
             texts << p->toPlainText();
+        else if (auto* list = qobject_cast<QListWidget*>(w))
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->item(i)->text();
     }
     return texts;
 }
@@ -71,6 +75,9 @@ QByteArray Catalogue(const std::set<QString>& sections) {
 
 TEST_F(MainCatalogueTest, EveryStringsKeyReachesTheMainWindowFromItsOwnSection) {
     WriteCatalogue(Catalogue({"Strings"}));
+    // our own players, whose list entries the catalogue names
+    for (const char* player : {"RoundButton", "SlimBar", "CompactPanel"})
+        Touch(ProgramDir() + "SWF/" + player + ".swf");
     auto* main = new TMainForm1;
     MakePeerWindows(*main);
     main->show();

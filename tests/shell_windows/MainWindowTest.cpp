@@ -188,7 +188,8 @@ TEST_F(MainWindowTest, NextGuardsShowTheirMessageAtTheStandardPosition) {
     Main->NextBtn2Click();
     EXPECT_EQ(LastMessage(), kSelectStyle);
     EXPECT_EQ(Page(), 2);
-    Main->PlayerPage().swfList->addItem("Classic");
+    Touch(ProgramDir() + "SWF/Classic.swf");
+    Main->GetSWFs();
     Select(Main->PlayerPage().swfList, "Classic");
     Main->NextBtn2Click();
     EXPECT_EQ(Page(), 3);
@@ -456,12 +457,16 @@ TEST_F(MainWindowTest, HelpTourAndLocks) {
     Main->EnableButtons();
     EXPECT_TRUE(Main->SourcePage().NextBtn->isEnabled());
     Main->DisableButtons4();
-    for (QPushButton* b :
-         {Main->UploadPage().HelpBtn, Main->UploadPage().BackBtn, Main->UploadPage().NextBtn,
-          Main->UploadPage().FinishBtn, Main->UploadPage().UploadBtn})
-        EXPECT_FALSE(b->isEnabled());
+    const std::initializer_list<QPushButton*> heldForTheUpload = {
+        Main->UploadPage().HelpBtn,      Main->UploadPage().BackBtn,
+        Main->UploadPage().NextBtn,      Main->UploadPage().FinishBtn,
+        Main->UploadPage().UploadBtn,    Main->UploadPage().LMDButton1,
+        Main->GeneratePage().GenerateBtn};
+    for (QPushButton* b : heldForTheUpload)
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     Main->EnableButtons4();
-    EXPECT_TRUE(Main->UploadPage().UploadBtn->isEnabled());
+    for (QPushButton* b : heldForTheUpload)
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 TEST_F(MainWindowTest, AlertProtocol) {

@@ -1,6 +1,7 @@
 // The player parameter string, the player list and the 8-bit text files.
 
 #include "WebFixture.h"
+#include "core/TextCatalogue.h"
 #include "web/PlayerStyles.h"
 
 namespace {
@@ -59,6 +60,45 @@ TEST(PlayerParamString, PairsInTheirFixedOrderForSampleAndPublishedUse) {
 }
 
 class PlayerFolder : public WebFolders {};
+
+// What the player list shows for each player; the players themselves stay
+// known by their file names.
+TEST(PlayerLabels, OurPlayersReadWellOthersKeepTheirNamesAndNoTwoLookAlike) {
+    const auto labels = [](const QStringList& players, const QByteArray& ini) {
+        return PlayerLabels(players, TTextCatalogue::FromBytes(ini));
+    };
+    struct Case {
+        const char* What;
+        QStringList Players;
+        QByteArray Ini;
+        QStringList Shown;
+    } cases[] = {
+        {"built-in names, no catalogue",
+         {"CompactPanel", "RoundButton", "SlimBar", "MyOwn", "Blue Wave"},
+         "",
+         {"Compact Panel", "Round Button", "Slim Bar", "MyOwn", "Blue Wave"}},
+        {"the catalogue renames ours and names an added one",
+         {"CompactPanel", "MyOwn"},
+         "[Strings]\nStep2PlayerNameCompactPanel=Kompakt\nstep2playernamemyown=Mine\n",
+         {"Kompakt", "Mine"}},
+        {"an empty name is no name",
+         {"SlimBar"},
+         "[Strings]\nStep2PlayerNameSlimBar=\n",
+         {"SlimBar"}},
+        {"a label that is another player's name",
+         {"Round Button", "RoundButton"},
+         "",
+         {"Round Button", "RoundButton"}},
+        {"two labels alike",
+         {"A", "B", "C"},
+         "[Strings]\nStep2PlayerNameA=Same\nStep2PlayerNameB=same\nStep2PlayerNameC=Own\n",
+         {"A", "B", "Own"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(labels(c.Players, c.Ini), c.Shown);
+    }
+}
 
 TEST_F(PlayerFolder, ListsMoviesByNameWithBlanksKeptAndNothingElse) {
     for (const char* f : {"Blue Wave.swf", "alpha.swf", "Zed.swf", "notes.txt", "Blue Wave.htm",

@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace {
 
@@ -175,6 +176,130 @@ TEST_F(WebWindowTest, SampleThatCannotBeWrittenStopsTheClick) {
     EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
     EXPECT_EQ(Navigations, 0);
     EXPECT_TRUE(Main->State.Generated);
+}
+
+// The player a user clicks is the one the sample shows, the parameter file
+// written and the set generated: the same as with the keys or a choice made
+// by the program.
+TEST_F(WebWindowTest, TheClickedPlayerIsTheSampleAndTheGeneratedSet) {
+    Touch(Mp3Dir() + "My Voice.mp3", "mp3 bytes");
+    AddPlayer("Blue", "<html><body><object data=\"Blue.swf\"></object><p>sky</p></body></html>");
+    AddPlayer("Green", "<html><body><object data=\"Green.swf\"></object><p>leaf</p></body></html>");
+    Touch(ProgramDir() + "SWF/Green.swf", "FWS green movie");
+    Open();
+    SelectRecording("My Voice");
+    Main->PageControl()->setCurrentIndex(2);
+    QListWidget* list = Main->PlayerPage().swfList;
+    ASSERT_EQ(Main->SelectedPlayer(), "Blue");
+    const auto click = [list](const QString& entry) {
+        QListWidgetItem* item = list->findItems(entry, Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(item).center());
+    };
+    const struct {
+        const char* How;
+        std::function<void()> Choose;
+        QString Chosen, Other;
+    } cases[] = {
+        {"a click", [&] { click("Green"); }, "Green", "Blue"},
+        {"the arrow key", [&] { QTest::keyClick(list, Qt::Key_Up); }, "Blue", "Green"},
+        {"the program", [&] { list->setCurrentRow(1); }, "Green", "Blue"},
+        {"a click back", [&] { click("Blue"); }, "Blue", "Green"},
+        {"a click again", [&] { click("Green"); }, "Green", "Blue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.How);
+        QFile::remove(ProgramDir() + "SWF/Blue.txt");
+        QFile::remove(ProgramDir() + "SWF/Green.txt");
+        Main->State.Generated = true;
+        Navigations = 0;
+        c.Choose();
+        EXPECT_EQ(Main->SelectedPlayer(), c.Chosen);
+        EXPECT_EQ(Sample(c.Chosen), kSample);
+        EXPECT_EQ(Sample(c.Other), "<missing>");
+        const QString tmpl = ProgramDir() + "SWF/" + c.Chosen + ".htm";
+        EXPECT_EQ(Main->State.TemplateFileName, tmpl);
+        EXPECT_EQ(Main->PlayerPage().WB2->LocationURL(), QUrl::fromLocalFile(tmpl));
+        EXPECT_EQ(Main->GeneratePage().WB3->LocationURL(), QUrl::fromLocalFile(tmpl));
+        EXPECT_EQ(Navigations, 1);
+        EXPECT_FALSE(Main->State.Generated);
+    }
+    // Generate publishes the player the user last saw
+    Main->GenerateBtnClick();
+    ASSERT_TRUE(Main->State.Generated);
+    EXPECT_EQ(Read(GenDir() + "My_Voice.swf"), "FWS green movie");
+    EXPECT_TRUE(Read(GenDir() + "My_Voice.htm").contains("<p>leaf</p>"));
+    EXPECT_TRUE(Read(GenDir() + "My_Voice.htm").contains("data=\"My_Voice.swf\""));
+    EXPECT_TRUE(Responder.Messages.empty());
+}
+
+// Our own players read well in the list; any player is chosen, sampled and
+// published under its own name, and one someone added keeps its name as its
+// label unless the catalogue gives it another.
+TEST_F(WebWindowTest, PlayersAreListedUnderNamesThatReadWell) {
+    for (const char* player : {"RoundButton", "SlimBar", "CompactPanel", "Blue Wave"})
+        AddPlayer(player);
+    WriteCatalogue("[Strings]\nStep2PlayerNameSlimBar=Thin Bar\n");
+    Open();
+    Main->PageControl()->setCurrentIndex(2);
+    QListWidget* list = Main->PlayerPage().swfList;
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    EXPECT_EQ(shown, QStringList({"Blue Wave", "Compact Panel", "Round Button", "Thin Bar"}));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(Main->SelectedPlayer(), "CompactPanel");
+    EXPECT_EQ(Sample("CompactPanel"), kSample);
+    EXPECT_EQ(Main->State.TemplateFileName, ProgramDir() + "SWF/CompactPanel.htm");
+    EXPECT_EQ(Sample("Compact Panel"), "<missing>");
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(Main->SelectedPlayer(), "SlimBar");
+    EXPECT_EQ(Sample("SlimBar"), kSample);
+    Main->PlayerPage().NextBtn->click();
+    EXPECT_EQ(Main->PageControl()->currentIndex(), 3);
+    EXPECT_TRUE(Responder.Messages.empty());
+}
+
+// Preview, the help pages and the web links say so when no browser could
+// be started, instead of seeming to do nothing.
+TEST_F(WebWindowTest, NoBrowserStartedIsSaid) {
+    ReadyToGenerate();
+    Main->GenerateBtnClick();
+    ASSERT_TRUE(Main->State.Generated);
+    Responder.Messages.clear();
+    Launcher::SetHook([this](const QString& target, Launcher::Kind kind) {
+        Launches.push_back({target, kind});
+        return false;
+    });
+    const struct {
+        const char* What;
+        std::function<void()> Ask;
+        QString Shown;
+    } cases[] = {
+        {"preview", [&] { Main->GeneratePage().PreviewBtn->click(); },
+         QDir::toNativeSeparators(GenDir() + "My_Voice.htm")},
+        {"help", [&] { Main->GeneratePage().HelpBtn->click(); },
+         QDir::toNativeSeparators(ProgramDir() + "help/step3.htm")},
+        {"the tour", [&] { Main->Image2Click(); }, Main->Msg("MainHelpLink")},
+        {"more players", [&] { emit Main->PlayerPage().LMDSimpleLabel1->linkActivated(QString()); },
+         Main->PlayerPage().MorePlayersUrl},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Responder.Messages.clear();
+        const size_t before = Launches.size();
+        c.Ask();
+        EXPECT_EQ(Launches.size(), before + 1);
+        ASSERT_EQ(Responder.Messages.size(), 1u);
+        EXPECT_EQ(Responder.Messages[0].Text, "No web browser could be started to show " + c.Shown +
+                                                  ". Open it in your browser yourself.");
+        EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtWarning);
+        EXPECT_EQ(QPoint(Responder.Messages[0].X, Responder.Messages[0].Y), StandardPos());
+    }
 }
 
 TEST_F(WebWindowTest, LinkOptionsChangeTheValuesOnlyOnOk) {
