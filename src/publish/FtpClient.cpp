@@ -7,12 +7,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#ifdef Q_OS_UNIX
+#include "publish/SocketOps.h"
+
 #include <QSocketNotifier>
-#include <cerrno>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace {
 // Hands out QSslSocket connections, so that the server's connection in
@@ -31,27 +28,26 @@ class TSslListener : public QTcpServer {
     }
 };
 
-#ifdef Q_OS_UNIX
 // The last word on a secure data connection. A socket closed while the
 // server's late bytes (session tickets, its own close_notify) are unread, or
 // arriving after the close, answers them with a reset, and a reset makes the
 // server throw away what it has not read yet of our file: the upload arrives
-// cut short although the server reports success. So the socket is kept open
-// on a copy of its descriptor after Qt has sent close_notify and let go: it
-// ends its sending side and reads until the server closes, for a few seconds
-// at most.
+// cut short although the server reports success. So a copy of the socket is
+// kept open after Qt has sent close_notify and let go: it ends its sending
+// side and reads until the server closes, for a few seconds at most.
 class TGracefulClose : public QObject {
   public:
-    TGracefulClose(int fd, int limitMs, QObject* parent) : QObject(parent), Fd(fd) {
-        ::shutdown(Fd, SHUT_WR);
-        auto* notifier = new QSocketNotifier(Fd, QSocketNotifier::Read, this);
+    TGracefulClose(SocketOps::Handle fd, int limitMs, QObject* parent) : QObject(parent), Fd(fd) {
+        SocketOps::SetNonBlocking(Fd);
+        SocketOps::ShutdownSending(Fd);
+        auto* notifier = new QSocketNotifier(qintptr(Fd), QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
             char buffer[16384];
             for (;;) {
-                const ssize_t n = ::read(Fd, buffer, sizeof buffer);
+                const long long n = SocketOps::Receive(Fd, buffer, sizeof buffer);
                 if (n > 0)
                     continue;
-                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                if (n < 0 && SocketOps::WouldBlock(SocketOps::LastError()))
                     return;
                 notifier->setEnabled(false);
                 deleteLater();
@@ -60,12 +56,11 @@ class TGracefulClose : public QObject {
         });
         QTimer::singleShot(limitMs, this, [this] { deleteLater(); });
     }
-    ~TGracefulClose() override { ::close(Fd); }
+    ~TGracefulClose() override { SocketOps::Close(Fd); }
 
   private:
-    int Fd;
+    SocketOps::Handle Fd;
 };
-#endif
 } // namespace
 
 TFtpClient::TFtpClient(QObject* parent) : TTransferClient(parent) {
@@ -852,10 +847,8 @@ void TFtpClient::PumpData() {
     if (AllRead && Data->bytesToWrite() == 0 && flushed && !DataClosing) {
         DataClosing = true;
         File.close();
-#ifdef Q_OS_UNIX
         if (secure && Data->socketDescriptor() >= 0)
-            KeptDescriptor = ::dup(int(Data->socketDescriptor()));
-#endif
+            KeptDescriptor = SocketOps::Duplicate(SocketOps::Handle(Data->socketDescriptor()));
         Data->disconnectFromHost();
     }
 }
@@ -902,11 +895,9 @@ void TFtpClient::DataTimedOut() {
 }
 
 void TFtpClient::ReleaseKeptDescriptor() {
-#ifdef Q_OS_UNIX
-    if (KeptDescriptor >= 0)
-        new TGracefulClose(KeptDescriptor, DataTimeoutMs, this);
-#endif
-    KeptDescriptor = -1;
+    if (KeptDescriptor != qintptr(SocketOps::Invalid))
+        new TGracefulClose(SocketOps::Handle(KeptDescriptor), DataTimeoutMs, this);
+    KeptDescriptor = qintptr(SocketOps::Invalid);
 }
 
 void TFtpClient::CloseData() {

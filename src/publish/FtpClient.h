@@ -172,7 +172,7 @@ class TFtpClient : public TTransferClient {
     bool DataClosing = false;
     bool EpsvRefused = false; // asked once per connection
     bool DataSecure = false;  // the data connection's handshake is done
-    int KeptDescriptor = -1;  // secure data socket held open for its close
+    qintptr KeptDescriptor = -1; // secure data socket held open for its close
     int ControlTlsError = 0;  // why the control handshake failed
     int DataTlsError = 0;     // why a data handshake failed
     QByteArray LastReply;     // text of the reply's last line

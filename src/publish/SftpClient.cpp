@@ -10,13 +10,10 @@
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
-#include <cerrno>
+#include "publish/SocketOps.h"
+
 #include <fcntl.h>
 #include <mutex>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 QString DefaultKnownHostsFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -51,14 +48,14 @@ class TSftpWorker {
     // Ends a call that waits on the network at once.
     void Interrupt() {
         std::lock_guard<std::mutex> lock(FdLock);
-        if (Fd >= 0)
-            ::shutdown(Fd, SHUT_RDWR);
+        if (Fd != SocketOps::Invalid)
+            SocketOps::Shutdown(Fd);
     }
     // The same, only while the connection `serial` is the current one.
     void Interrupt(quint64 serial) {
         std::lock_guard<std::mutex> lock(FdLock);
-        if (Fd >= 0 && Serial == serial)
-            ::shutdown(Fd, SHUT_RDWR);
+        if (Fd != SocketOps::Invalid && Serial == serial)
+            SocketOps::Shutdown(Fd);
     }
 
     int Connect(const QString& host, quint16 port, const QString& user, const QString& knownHosts,
@@ -68,9 +65,9 @@ class TSftpWorker {
         Host = host;
         Port = port;
         Show(QStringLiteral("> connect %1").arg(TSftpClient::KnownHostsName(host, port)));
-        const int fd = ConnectSocket(host, port, timeoutMs);
-        if (fd < 0)
-            return -fd;
+        SocketOps::Handle fd = SocketOps::Invalid;
+        if (const int error = ConnectSocket(host, port, timeoutMs, fd))
+            return error;
         Ssh = ssh_new();
         HasSession = true;
         const QByteArray h = host.toUtf8(), u = user.toUtf8(), kh = QFile::encodeName(knownHosts),
@@ -81,8 +78,8 @@ class TSftpWorker {
         // libssh closes the descriptor it is given, also when its connect
         // fails; it gets a copy, so the number we shut down to interrupt a
         // wait stays ours until Close.
-        socket_t s = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (s < 0)
+        socket_t s = SocketOps::Duplicate(fd);
+        if (s == SocketOps::Invalid)
             return WsaError::HostUnreach;
         ssh_options_set(Ssh, SSH_OPTIONS_PROCESS_CONFIG, &no); // the user's ssh config is not ours
         ssh_options_set(Ssh, SSH_OPTIONS_HOST, h.constData());
@@ -228,17 +225,18 @@ class TSftpWorker {
         }
         {
             std::lock_guard<std::mutex> lock(FdLock);
-            if (Fd >= 0)
-                ::close(Fd);
-            Fd = -1;
+            if (Fd != SocketOps::Invalid)
+                SocketOps::Close(Fd);
+            Fd = SocketOps::Invalid;
         }
         HasSession = false;
     }
 
   private:
     // A socket of our own, so a refused or unreachable server gets its own
-    // message and Abort can end the wait; negative: the error, negated.
-    int ConnectSocket(const QString& host, quint16 port, int timeoutMs) {
+    // message and Abort can end the wait; 0 with the connected socket in `out`,
+    // or the error.
+    int ConnectSocket(const QString& host, quint16 port, int timeoutMs, SocketOps::Handle& out) {
         addrinfo hints{};
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* found = nullptr;
@@ -246,51 +244,50 @@ class TSftpWorker {
                                       &hints, &found);
         if (gai != 0) {
             Show(QStringLiteral("< ") + QString::fromLocal8Bit(::gai_strerror(gai)));
-            return -(gai == EAI_NONAME
+            return gai == EAI_NONAME
 #ifdef EAI_NODATA
-                             || gai == EAI_NODATA
+                           || gai == EAI_NODATA
 #endif
-                         ? WsaError::NoData
-                         : WsaError::TryAgain);
+                       ? WsaError::NoData
+                       : WsaError::TryAgain;
         }
         int error = WsaError::HostUnreach;
         for (addrinfo* ai = found; ai; ai = ai->ai_next) {
-            const int fd = ::socket(ai->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            if (fd < 0)
+            const SocketOps::Handle fd = SocketOps::Open(ai->ai_family);
+            if (fd == SocketOps::Invalid)
                 continue;
             {
                 std::lock_guard<std::mutex> lock(FdLock);
                 Fd = fd;
             }
-            int e = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0 ? 0 : errno;
-            if (e == EINPROGRESS) {
-                e = ETIMEDOUT;
+            int e = ::connect(fd, ai->ai_addr, int(ai->ai_addrlen)) == 0 ? 0 : SocketOps::LastError();
+            if (e == SocketOps::InProgress) {
+                e = SocketOps::TimedOut;
                 for (int waited = 0; waited < timeoutMs && !Cancelled(); waited += 100) {
-                    pollfd p{fd, POLLOUT, 0};
-                    if (::poll(&p, 1, 100) > 0) {
-                        socklen_t len = sizeof e;
-                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &len);
+                    if (SocketOps::WaitWritable(fd, 100)) {
+                        e = SocketOps::ConnectResult(fd);
                         break;
                     }
                 }
             }
             if (e == 0 && !Cancelled()) {
-                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                SocketOps::SetBlocking(fd);
                 ::freeaddrinfo(found);
-                return fd;
+                out = fd;
+                return 0;
             }
             {
                 std::lock_guard<std::mutex> lock(FdLock);
-                ::close(fd);
-                Fd = -1;
+                SocketOps::Close(fd);
+                Fd = SocketOps::Invalid;
             }
-            error = e == ECONNREFUSED ? WsaError::ConnRefused
-                    : e == ETIMEDOUT  ? WsaError::TimedOut
-                                      : WsaError::HostUnreach;
-            Show(QStringLiteral("< ") + QString::fromLocal8Bit(::strerror(e)));
+            error = e == SocketOps::Refused    ? WsaError::ConnRefused
+                    : e == SocketOps::TimedOut ? WsaError::TimedOut
+                                               : WsaError::HostUnreach;
+            Show(QStringLiteral("< ") + SocketOps::ErrorText(e));
         }
         ::freeaddrinfo(found);
-        return -error;
+        return error;
     }
 
     int CheckKey(const QString& knownHosts, QStringList& args) {
@@ -389,7 +386,7 @@ class TSftpWorker {
     ssh_session Ssh = nullptr;
     sftp_session Sftp = nullptr;
     std::mutex FdLock;
-    int Fd = -1;
+    SocketOps::Handle Fd = SocketOps::Invalid;
     QString Host;
     quint16 Port = 22;
     QString Dir = QStringLiteral(".");
