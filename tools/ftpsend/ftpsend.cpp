@@ -24,19 +24,54 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
+#include <functional>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+// Calls `cancel` on the event loop's thread when the user interrupts the tool: SIGINT or
+// SIGTERM, or on Windows Ctrl+C, Ctrl+Break or the console closing.
+#ifdef Q_OS_WIN
+std::function<void()> OnInterrupt;
+
+BOOL WINAPI ConsoleEvent(DWORD) {
+    QMetaObject::invokeMethod(qApp, [] { OnInterrupt(); }, Qt::QueuedConnection);
+    return TRUE;
+}
+
+bool CatchInterrupts(std::function<void()> cancel) {
+    OnInterrupt = std::move(cancel);
+    return ::SetConsoleCtrlHandler(ConsoleEvent, TRUE);
+}
+#else
 int SignalPipe[2] = {-1, -1};
 
 void OnSignal(int) {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(SignalPipe[1], &c, 1);
 }
+
+bool CatchInterrupts(std::function<void()> cancel) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+        return false;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [cancel] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(SignalPipe[0], &c, 1);
+        cancel();
+    });
+    return true;
+}
+#endif
 
 int Usage() {
     std::fprintf(stderr,
@@ -169,11 +204,6 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
-        return 1;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-
     TFtpSession session(view);
     session.Messages.Load(TTextCatalogue(TTextCatalogue::DefaultPath()));
     view.Messages = &session.Messages;
@@ -184,15 +214,13 @@ int main(int argc, char** argv) {
     session.UploadFiles = files;
 
     bool cancelled = false;
-    QSocketNotifier notifier(SignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        char c;
-        [[maybe_unused]] const ssize_t n = ::read(SignalPipe[0], &c, 1);
-        if (view.Done)
-            return;
-        cancelled = true;
-        session.Cancel();
-    });
+    if (!CatchInterrupts([&] {
+            if (view.Done)
+                return;
+            cancelled = true;
+            session.Cancel();
+        }))
+        return 1;
 
     // The session ends by closing its "window"; the goodbye may still be on
     // its way, so wait until the client has closed its connections.
