@@ -106,15 +106,23 @@ build_qtshadertools() {
 
 # mingw-w64 spells Media Foundation's libraries and headers in lower case where the sources
 # expect capitals: the libraries are named to the find module, the headers get case aliases.
+# Windows' audio is part of the Multimedia library itself; the Media Foundation player
+# plugin is not needed and trips over more such names, so a copy of the tree leaves it out.
 build_qtmultimedia() {
-  local aliases=$work/case-aliases lib=/usr/$host/lib inc=/usr/$host/include h
+  local aliases=$work/case-aliases lib=/usr/$host/lib inc=/usr/$host/include h src=$work/qtmultimedia-src
   mkdir -p "$aliases"
   for h in Mferror.h Mfreadwrite.h InitGuid.h Dbt.h Wmcodecdsp.h Functiondiscoverykeys_devpkey.h \
            Mfapi.h Mfidl.h Mmdeviceapi.h Audioclient.h Propvarutil.h Mfobjects.h Shlwapi.h \
-           Evr.h D3d9.h Dxva2api.h Mftransform.h Wmsdkidl.h Ks.h Ksmedia.h Strmif.h; do
+           Mftransform.h Ks.h Ksmedia.h Strmif.h Audiopolicy.h Mmreg.h; do
     if [[ -f $inc/${h,,} && ! -e $aliases/$h ]]; then ln -s "$inc/${h,,}" "$aliases/$h"; fi
   done
-  cmake_lib qtmultimedia "$(source_of qt6-multimedia)" -DQT_HOST_PATH=/usr \
+  if [[ ! -f $src/.copied ]]; then
+    rm -rf "$src"
+    cp -a "$(source_of qt6-multimedia)" "$src"
+    sed -i '/add_subdirectory(windows)/d' "$src/src/plugins/multimedia/CMakeLists.txt"
+    touch "$src/.copied"
+  fi
+  cmake_lib qtmultimedia "$src" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DQT_BUILD_EXAMPLES=OFF \
     -DQT_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="-I$aliases" -DFEATURE_ffmpeg=OFF \
     -DFEATURE_gstreamer=OFF -DFEATURE_spatialaudio=OFF -DFEATURE_spatialaudio_quick3d=OFF \
