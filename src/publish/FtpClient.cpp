@@ -107,9 +107,9 @@ int TFtpClient::OpenConnections() const {
 
 bool TFtpClient::Begin(TFtpRequest kind) {
     // A new connection drops one still saying goodbye.
-    if (kind == TFtpRequest::Connect && State == Step::Closing)
+    if (kind == TFtpRequest::Connect && (State == Step::Closing || QuitAfterRename))
         CloseConnections();
-    if (Request != TFtpRequest::None || State == Step::Closing)
+    if (Request != TFtpRequest::None || State == Step::Closing || QuitAfterRename)
         return false;
     Request = kind;
     return true;
@@ -156,6 +156,7 @@ void TFtpClient::CloseConnections() {
         LookupId = -1;
     }
     QuitTimer->stop();
+    QuitAfterRename = false;
     Control->abort();
     Parser.Reset();
     State = Step::Idle;
@@ -171,6 +172,15 @@ void TFtpClient::Abort() {
 void TFtpClient::QuitAndClose() {
     ++Generation;
     Request = TFtpRequest::None;
+    // Once the old file is deleted, the new one must take its name before
+    // the goodbye, or the page would have no file at all.
+    const bool oldFileGone =
+        RenameRetried && (State == Step::Rnfr || State == Step::Rnto || State == Step::DeleOld);
+    if (oldFileGone && Connected()) {
+        QuitAfterRename = true;
+        QuitTimer->start(QuitTimeoutMs);
+        return;
+    }
     CloseData();
     if (LookupId >= 0) {
         QHostInfo::abortHostLookup(LookupId);
@@ -374,6 +384,25 @@ bool TFtpClient::QuitAsync() {
     return true;
 }
 
+bool TFtpClient::RenameAsync() {
+    if (!Begin(TFtpRequest::Rename))
+        return false;
+    if (!Connected()) {
+        Finish(WsaError::NotConn);
+        return true;
+    }
+    if (!SafeArgument(RenameFrom) || !SafeArgument(HostFileName) || RenameFrom.isEmpty() ||
+        HostFileName.isEmpty()) {
+        Finish(501);
+        return true;
+    }
+    RenameRetried = false;
+    RenameRefusal = 0;
+    SendCommand("RNFR " + RenameFrom.toUtf8());
+    State = Step::Rnfr;
+    return true;
+}
+
 // --- control connection ------------------------------------------------------
 
 void TFtpClient::ControlReadyRead() {
@@ -482,6 +511,12 @@ void TFtpClient::OnReply(int code) {
         return QuitReply(code);
     case Step::Mkd:
         return MkdReply(code);
+    case Step::Rnfr:
+        return RnfrReply(code);
+    case Step::Rnto:
+        return RntoReply(code);
+    case Step::DeleOld:
+        return DeleOldReply(code);
     case Step::Closing:
         // Stale answers of a dropped request may come before the goodbye.
         if (code == 221 || code >= 400)
@@ -647,6 +682,57 @@ void TFtpClient::MkdReply(int code) {
     if (code < 200)
         return;
     Finish(code == 250 || code == 257 ? 0 : code);
+}
+
+void TFtpClient::RnfrReply(int code) {
+    if (code < 200)
+        return;
+    if (code != 350)
+        return RenameDone(code);
+    SendCommand("RNTO " + HostFileName.toUtf8());
+    State = Step::Rnto;
+}
+
+void TFtpClient::RntoReply(int code) {
+    if (code < 200)
+        return;
+    if (code / 100 == 2)
+        return RenameDone(0);
+    // Some servers will not rename over an existing file. Only a permanent
+    // refusal is worth a second try, and only once.
+    if (code < 500 || RenameRetried)
+        return RenameDone(code);
+    RenameRetried = true;
+    RenameRefusal = code;
+    emit Display(QStringLiteral("< the server will not rename over %1: deleting the old one, "
+                                "then renaming again")
+                     .arg(HostFileName));
+    SendCommand("DELE " + HostFileName.toUtf8());
+    State = Step::DeleOld;
+}
+
+void TFtpClient::DeleOldReply(int code) {
+    if (code < 200)
+        return;
+    // Not deleted: the old file is still live, and the refusal stands.
+    if (code / 100 != 2) {
+        RenameRetried = false;
+        return RenameDone(RenameRefusal);
+    }
+    SendCommand("RNFR " + RenameFrom.toUtf8());
+    State = Step::Rnfr;
+}
+
+void TFtpClient::RenameDone(int error) {
+    RenameRetried = false;
+    if (QuitAfterRename) {
+        QuitAfterRename = false;
+        SendCommand("QUIT");
+        State = Step::Closing;
+        QuitTimer->start(QuitTimeoutMs);
+        return;
+    }
+    Finish(error);
 }
 
 void TFtpClient::QuitReply(int code) {

@@ -62,6 +62,7 @@ class TFtpClient : public TTransferClient {
     bool MkdAsync() override; // "MKD " + HostDirName
     bool TypeBinaryAsync() override;
     bool PutAsync() override; // PORT, STOR, the file's bytes
+    bool RenameAsync() override; // RNFR, RNTO; DELE and again when refused
     bool QuitAsync() override;
 
     // Drops the current request without a notification, sends QUIT when the
@@ -100,6 +101,9 @@ class TFtpClient : public TTransferClient {
         Transfer, // 125/150 seen, bytes going out, waiting for 226/250
         Quit,
         Mkd,
+        Rnfr,
+        Rnto,
+        DeleOld, // the server would not rename over the file: it goes first
         Closing, // QuitAndClose
     };
 
@@ -145,6 +149,10 @@ class TFtpClient : public TTransferClient {
     void TransferReply(int code);
     void QuitReply(int code);
     void MkdReply(int code);
+    void RnfrReply(int code);
+    void RntoReply(int code);
+    void DeleOldReply(int code);
+    void RenameDone(int error);
 
     void DataArrived();
     void PumpData();
@@ -178,6 +186,9 @@ class TFtpClient : public TTransferClient {
     QByteArray LastReply;     // text of the reply's last line
     bool MoreAfterReply = false; // bytes followed the reply in hand
     bool InClose = false;
+    bool RenameRetried = false;   // the old file was deleted for this rename
+    int RenameRefusal = 0;        // the first RNTO's refusal
+    bool QuitAfterRename = false; // cancelled while the old file is gone
     quint64 Generation = 0; // bumped when requests are dropped
     TFtpReplyParser Parser;
 };
