@@ -917,10 +917,17 @@ void TFtpClient::PumpData() {
     const auto pending = [&] {
         return Data->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
     };
-    while (!AllRead && pending() < 2 * BlockSize) {
-        const QByteArray block = File.read(BlockSize);
-        if (block.isEmpty()) {
-            if (File.error() != QFileDevice::NoError) {
+    // A secure socket copies each block through buffers of its own (plain,
+    // encrypted, the TCP socket's): small blocks keep those few and warm,
+    // where megabyte blocks had the kernel hand out and clear fresh pages
+    // for every one of them.
+    const qint64 block = secure ? TlsBlockSize : BlockSize;
+    if (Block.size() != block)
+        Block.resize(block);
+    while (!AllRead && pending() < 2 * block) {
+        const qint64 n = File.read(Block.data(), block);
+        if (n <= 0) {
+            if (n < 0 || File.error() != QFileDevice::NoError) {
                 // The file went bad under us: stop the transfer short.
                 DataFailed = true;
                 Data->abort();
@@ -929,8 +936,8 @@ void TFtpClient::PumpData() {
             AllRead = true;
             break;
         }
-        Data->write(block);
-        Queued += block.size();
+        Data->write(Block.constData(), n);
+        Queued += n;
     }
     // Encrypted bytes still waiting in the socket would be cut off by the
     // close, so a secure connection waits for them too.

@@ -55,6 +55,7 @@ class TFtpClient : public TTransferClient {
     int DataTimeoutMs = 30000; // wait for the server's data connection after its 150
     int QuitTimeoutMs = 5000;  // QuitAndClose waits this long for the goodbye
     qint64 BlockSize = 1024 * 1024;
+    qint64 TlsBlockSize = 64 * 1024; // over TLS
 
     // Asynchronous requests; false (and no notification) while another runs.
     bool OpenAsync() override; // connect, greeting, USER/PASS/ACCT
@@ -171,6 +172,7 @@ class TFtpClient : public TTransferClient {
     QTimer* DataTimer = nullptr;
     QTimer* QuitTimer = nullptr;
     QFile File;
+    QByteArray Block; // one read of the file, reused
     qint64 Sent = 0;          // bytes of the file the data connection took
     qint64 Queued = 0;        // bytes handed to the data connection
     bool ServerReady = false; // 125/150 seen

@@ -206,6 +206,14 @@ def main():
         tls, tls_port = start_server(root, ["--tls", cert, key, "--tls-data"])
         sshd = vsftpd = None
         if "vsftpd-tls" in modes:
+            # ftpsend's --ca-file adds to the system's authorities; curl's
+            # --cacert replaces them, so it gets both to load as well
+            bundle = os.path.join(work, "bundle.pem")
+            with open(bundle, "wb") as out:
+                for part in ("/etc/ssl/certs/ca-certificates.crt", ca):
+                    if os.path.exists(part):
+                        with open(part, "rb") as f:
+                            out.write(f.read())
             os.chmod(work, 0o755)
             vsftpd, vsftpd_port, vsftpd_up = start_vsftpd(work, cert, key)
         if "sftp" in modes:
@@ -231,7 +239,7 @@ def main():
                     mine = [ftpsend, "--host", "localhost", "--port", str(vsftpd_port), "--tls",
                             "--ca-file", ca, "--folder", "up", "--user", "anonymous", "--pass",
                             "bench", "--passive", source]
-                    other = ["curl", "-sS", "--ssl-reqd", "--ftp-pasv", "--cacert", ca, "-T",
+                    other = ["curl", "-sS", "--ssl-reqd", "--ftp-pasv", "--cacert", bundle, "-T",
                              source, "-u", "anonymous:bench",
                              "ftp://localhost:%d/up/upload.bin" % vsftpd_port]
                     other_name = "curl"
