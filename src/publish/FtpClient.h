@@ -172,7 +172,7 @@ class TFtpClient : public TTransferClient {
     QTimer* DataTimer = nullptr;
     QTimer* QuitTimer = nullptr;
     QFile File;
-    QByteArray Block; // one read of the file, reused
+    QByteArray Block;         // one read of the file, reused
     qint64 Sent = 0;          // bytes of the file the data connection took
     qint64 Queued = 0;        // bytes handed to the data connection
     bool ServerReady = false; // 125/150 seen

@@ -76,8 +76,9 @@ QString TFtpSession::TemporaryName(const QString& name) {
         return beside;
     // too long for a file name: a short stand-in, still one per name
     return prefix +
-           QString::fromLatin1(
-               QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+           QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256)
+                                   .toHex()
+                                   .left(32));
 }
 
 void TFtpSession::SendAllFiles() {

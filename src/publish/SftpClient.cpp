@@ -451,8 +451,8 @@ class TSftpWorker {
             return -1;
         const auto readExactly = [&](char* into, quint32 n) {
             for (quint32 got = 0; got < n;) {
-                const int r = ssh_channel_read_timeout(Sftp->channel, into + got, n - got, 0,
-                                                       timeoutMs);
+                const int r =
+                    ssh_channel_read_timeout(Sftp->channel, into + got, n - got, 0, timeoutMs);
                 if (r <= 0)
                     return false;
                 got += quint32(r);

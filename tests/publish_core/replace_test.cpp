@@ -99,17 +99,27 @@ TEST_F(ReplaceTest, AKilledUploadLeavesTheLiveFilesAndTheNextOneReplacesThem) {
                 GTEST_SKIP() << sshd.Error.toStdString();
             const QString known = Files.path() + "/known_hosts";
             ASSERT_TRUE(Write(known, sshd.KnownHostsLine().toUtf8() + "\n"));
-            args = {"--sftp", "--host", QString("127.0.0.1:%1").arg(sshd.Port()), "--user",
-                    TSshServer::User, "--pass", TSshServer::Password, "--known-hosts", known};
+            args = {"--sftp",
+                    "--host",
+                    QString("127.0.0.1:%1").arg(sshd.Port()),
+                    "--user",
+                    TSshServer::User,
+                    "--pass",
+                    TSshServer::Password,
+                    "--known-hosts",
+                    known};
             Arrange(sshd.Home());
         } else {
             if (!vsftpd.Start(kind == Ftps))
                 GTEST_SKIP() << vsftpd.Error.toStdString();
-            args = {"--host", QString("localhost:%1").arg(vsftpd.Port()), "--user",
-                    TVsftpd::User, "--pass", TVsftpd::Password, "--folder", "up"};
+            args = {"--host",   QString("localhost:%1").arg(vsftpd.Port()),
+                    "--user",   TVsftpd::User,
+                    "--pass",   TVsftpd::Password,
+                    "--folder", "up"};
             // plain FTP in active mode, TLS in passive: both data paths
             if (kind == Ftps)
-                args << "--tls" << "--ca-file" << vsftpd.Cert() << "--passive";
+                args << "--tls"
+                     << "--ca-file" << vsftpd.Cert() << "--passive";
             Arrange(vsftpd.Upload());
         }
         if (HasFatalFailure())

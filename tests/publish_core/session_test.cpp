@@ -509,7 +509,8 @@ TEST_F(RealServerTest, FiveFilesArriveByteIdenticalInOrder) {
     QStringList stores, renames;
     for (const char* ext : {".mp3", ".swf", ".htm", ".txt", "_email.htm"}) {
         stores << QString("> STOR .uploading my_message") + ext;
-        renames << QString("> RNFR .uploading my_message") + ext << QString("> RNTO my_message") + ext;
+        renames << QString("> RNFR .uploading my_message") + ext
+                << QString("> RNTO my_message") + ext;
     }
     EXPECT_EQ(View.Log.filter("> STOR "), stores);
     EXPECT_EQ(View.Log.filter(QRegularExpression("^> RN")), renames);
@@ -553,10 +554,10 @@ TEST_F(SessionTest, AServerThatWillNotRenameOverAFileStillEndsWithTheNewOne) {
                          "one, then renaming again";
     const qsizetype at = View.Log.indexOf(said);
     ASSERT_GE(at, 1) << Log();
-    EXPECT_EQ(View.Log.mid(at - 1, 6),
-              QStringList({"< 550 File exists.", said, "> DELE my_message.mp3",
-                           "< 250 File removed.", "> RNFR .uploading my_message.mp3",
-                           "< 350 Ready for destination name."}));
+    EXPECT_EQ(
+        View.Log.mid(at - 1, 6),
+        QStringList({"< 550 File exists.", said, "> DELE my_message.mp3", "< 250 File removed.",
+                     "> RNFR .uploading my_message.mp3", "< 350 Ready for destination name."}));
     EXPECT_EQ(View.Log.filter("> DELE").size(), 5);
     EXPECT_TRUE(View.ServerMessages.isEmpty()) << View.ServerMessages.join('\n').toStdString();
 }
@@ -732,10 +733,10 @@ TEST_F(SftpTest, FiveFilesArriveWholeInANestedNewFolder) {
     EXPECT_EQ(View.Completed, 1);
     EXPECT_TRUE(Session->UploadOk);
     ExpectArrivedIn(Server.Home() + "site/voice/2026/");
-    for (const char* line : {"> mkdir site", "> mkdir site/voice", "> mkdir site/voice/2026",
-                             "> cd site/voice/2026", "> put .uploading my_message.mp3",
-                             "> rename .uploading my_message.mp3 my_message.mp3",
-                             "> put .uploading my_message_email.htm"})
+    for (const char* line :
+         {"> mkdir site", "> mkdir site/voice", "> mkdir site/voice/2026", "> cd site/voice/2026",
+          "> put .uploading my_message.mp3", "> rename .uploading my_message.mp3 my_message.mp3",
+          "> put .uploading my_message_email.htm"})
         EXPECT_TRUE(View.Log.contains(line)) << line << "\n" << Log();
     EXPECT_FALSE(View.Log.join("\n").contains(TSshServer::Password));
     // progress per block of the big file, up to its size

@@ -99,10 +99,10 @@ bool TVsftpd::Start(bool tls) {
     QString ssl = "ssl_enable=NO\n";
     if (tls) {
         QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                                  dir + "/key.pem", "-out", Cert(), "-subj", "/CN=localhost",
-                                  "-days", "2", "-addext",
-                                  "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/key.pem",
+                       "-out", Cert(), "-subj", "/CN=localhost", "-days", "2", "-addext",
+                       "subjectAltName=DNS:localhost,IP:127.0.0.1"});
         if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
             Error = "openssl failed: " + QString::fromLocal8Bit(openssl.readAllStandardError());
             return false;
