@@ -102,9 +102,9 @@ int TFtpClient::OpenConnections() const {
 
 bool TFtpClient::Begin(TFtpRequest kind) {
     // A new connection drops one still saying goodbye.
-    if (kind == TFtpRequest::Connect && State == Step::Closing)
+    if (kind == TFtpRequest::Connect && (State == Step::Closing || QuitAfterRename))
         CloseConnections();
-    if (Request != TFtpRequest::None || State == Step::Closing)
+    if (Request != TFtpRequest::None || State == Step::Closing || QuitAfterRename)
         return false;
     Request = kind;
     return true;
@@ -151,6 +151,7 @@ void TFtpClient::CloseConnections() {
         LookupId = -1;
     }
     QuitTimer->stop();
+    QuitAfterRename = false;
     Control->abort();
     Parser.Reset();
     State = Step::Idle;
@@ -166,6 +167,15 @@ void TFtpClient::Abort() {
 void TFtpClient::QuitAndClose() {
     ++Generation;
     Request = TFtpRequest::None;
+    // Once the old file is deleted, the new one must take its name before
+    // the goodbye, or the page would have no file at all.
+    const bool oldFileGone =
+        RenameRetried && (State == Step::Rnfr || State == Step::Rnto || State == Step::DeleOld);
+    if (oldFileGone && Connected()) {
+        QuitAfterRename = true;
+        QuitTimer->start(QuitTimeoutMs);
+        return;
+    }
     CloseData();
     if (LookupId >= 0) {
         QHostInfo::abortHostLookup(LookupId);
@@ -369,6 +379,25 @@ bool TFtpClient::QuitAsync() {
     return true;
 }
 
+bool TFtpClient::RenameAsync() {
+    if (!Begin(TFtpRequest::Rename))
+        return false;
+    if (!Connected()) {
+        Finish(WsaError::NotConn);
+        return true;
+    }
+    if (!SafeArgument(RenameFrom) || !SafeArgument(HostFileName) || RenameFrom.isEmpty() ||
+        HostFileName.isEmpty()) {
+        Finish(501);
+        return true;
+    }
+    RenameRetried = false;
+    RenameRefusal = 0;
+    SendCommand("RNFR " + RenameFrom.toUtf8());
+    State = Step::Rnfr;
+    return true;
+}
+
 // --- control connection ------------------------------------------------------
 
 void TFtpClient::ControlReadyRead() {
@@ -477,6 +506,12 @@ void TFtpClient::OnReply(int code) {
         return QuitReply(code);
     case Step::Mkd:
         return MkdReply(code);
+    case Step::Rnfr:
+        return RnfrReply(code);
+    case Step::Rnto:
+        return RntoReply(code);
+    case Step::DeleOld:
+        return DeleOldReply(code);
     case Step::Closing:
         // Stale answers of a dropped request may come before the goodbye.
         if (code == 221 || code >= 400)
@@ -642,6 +677,57 @@ void TFtpClient::MkdReply(int code) {
     if (code < 200)
         return;
     Finish(code == 250 || code == 257 ? 0 : code);
+}
+
+void TFtpClient::RnfrReply(int code) {
+    if (code < 200)
+        return;
+    if (code != 350)
+        return RenameDone(code);
+    SendCommand("RNTO " + HostFileName.toUtf8());
+    State = Step::Rnto;
+}
+
+void TFtpClient::RntoReply(int code) {
+    if (code < 200)
+        return;
+    if (code / 100 == 2)
+        return RenameDone(0);
+    // Some servers will not rename over an existing file. Only a permanent
+    // refusal is worth a second try, and only once.
+    if (code < 500 || RenameRetried)
+        return RenameDone(code);
+    RenameRetried = true;
+    RenameRefusal = code;
+    emit Display(QStringLiteral("< the server will not rename over %1: deleting the old one, "
+                                "then renaming again")
+                     .arg(HostFileName));
+    SendCommand("DELE " + HostFileName.toUtf8());
+    State = Step::DeleOld;
+}
+
+void TFtpClient::DeleOldReply(int code) {
+    if (code < 200)
+        return;
+    // Not deleted: the old file is still live, and the refusal stands.
+    if (code / 100 != 2) {
+        RenameRetried = false;
+        return RenameDone(RenameRefusal);
+    }
+    SendCommand("RNFR " + RenameFrom.toUtf8());
+    State = Step::Rnfr;
+}
+
+void TFtpClient::RenameDone(int error) {
+    RenameRetried = false;
+    if (QuitAfterRename) {
+        QuitAfterRename = false;
+        SendCommand("QUIT");
+        State = Step::Closing;
+        QuitTimer->start(QuitTimeoutMs);
+        return;
+    }
+    Finish(error);
 }
 
 void TFtpClient::QuitReply(int code) {
@@ -826,10 +912,17 @@ void TFtpClient::PumpData() {
     const auto pending = [&] {
         return Data->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
     };
-    while (!AllRead && pending() < 2 * BlockSize) {
-        const QByteArray block = File.read(BlockSize);
-        if (block.isEmpty()) {
-            if (File.error() != QFileDevice::NoError) {
+    // A secure socket copies each block through buffers of its own (plain,
+    // encrypted, the TCP socket's): small blocks keep those few and warm,
+    // where megabyte blocks had the kernel hand out and clear fresh pages
+    // for every one of them.
+    const qint64 block = secure ? TlsBlockSize : BlockSize;
+    if (Block.size() != block)
+        Block.resize(block);
+    while (!AllRead && pending() < 2 * block) {
+        const qint64 n = File.read(Block.data(), block);
+        if (n <= 0) {
+            if (n < 0 || File.error() != QFileDevice::NoError) {
                 // The file went bad under us: stop the transfer short.
                 DataFailed = true;
                 Data->abort();
@@ -838,8 +931,8 @@ void TFtpClient::PumpData() {
             AllRead = true;
             break;
         }
-        Data->write(block);
-        Queued += block.size();
+        Data->write(Block.constData(), n);
+        Queued += n;
     }
     // Encrypted bytes still waiting in the socket would be cut off by the
     // close, so a secure connection waits for them too.

@@ -55,6 +55,7 @@ class TFtpClient : public TTransferClient {
     int DataTimeoutMs = 30000; // wait for the server's data connection after its 150
     int QuitTimeoutMs = 5000;  // QuitAndClose waits this long for the goodbye
     qint64 BlockSize = 1024 * 1024;
+    qint64 TlsBlockSize = 64 * 1024; // over TLS
 
     // Asynchronous requests; false (and no notification) while another runs.
     bool OpenAsync() override; // connect, greeting, USER/PASS/ACCT
@@ -62,6 +63,7 @@ class TFtpClient : public TTransferClient {
     bool MkdAsync() override; // "MKD " + HostDirName
     bool TypeBinaryAsync() override;
     bool PutAsync() override; // PORT, STOR, the file's bytes
+    bool RenameAsync() override; // RNFR, RNTO; DELE and again when refused
     bool QuitAsync() override;
 
     // Drops the current request without a notification, sends QUIT when the
@@ -100,6 +102,9 @@ class TFtpClient : public TTransferClient {
         Transfer, // 125/150 seen, bytes going out, waiting for 226/250
         Quit,
         Mkd,
+        Rnfr,
+        Rnto,
+        DeleOld, // the server would not rename over the file: it goes first
         Closing, // QuitAndClose
     };
 
@@ -145,6 +150,10 @@ class TFtpClient : public TTransferClient {
     void TransferReply(int code);
     void QuitReply(int code);
     void MkdReply(int code);
+    void RnfrReply(int code);
+    void RntoReply(int code);
+    void DeleOldReply(int code);
+    void RenameDone(int error);
 
     void DataArrived();
     void PumpData();
@@ -163,6 +172,7 @@ class TFtpClient : public TTransferClient {
     QTimer* DataTimer = nullptr;
     QTimer* QuitTimer = nullptr;
     QFile File;
+    QByteArray Block;         // one read of the file, reused
     qint64 Sent = 0;          // bytes of the file the data connection took
     qint64 Queued = 0;        // bytes handed to the data connection
     bool ServerReady = false; // 125/150 seen
@@ -178,6 +188,9 @@ class TFtpClient : public TTransferClient {
     QByteArray LastReply;     // text of the reply's last line
     bool MoreAfterReply = false; // bytes followed the reply in hand
     bool InClose = false;
+    bool RenameRetried = false;   // the old file was deleted for this rename
+    int RenameRefusal = 0;        // the first RNTO's refusal
+    bool QuitAfterRename = false; // cancelled while the old file is gone
     quint64 Generation = 0; // bumped when requests are dropped
     TFtpReplyParser Parser;
 };

@@ -2,6 +2,7 @@
 
 #include "publish/UploadRequest.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 TFtpSession::TFtpSession(TFtpSessionView& view, QObject* parent)
@@ -65,6 +66,21 @@ QStringList TFtpSession::FolderLevels(const QString& folder) {
     return levels;
 }
 
+QString TFtpSession::TemporaryName(const QString& name) {
+    // Published names have every blank made "_", so a name with a blank is
+    // never a recording's file; the same name each time lets the next upload
+    // replace what a killed one left behind.
+    static const QString prefix = QStringLiteral(".uploading ");
+    const QString beside = prefix + name;
+    if (beside.toUtf8().size() <= 255)
+        return beside;
+    // too long for a file name: a short stand-in, still one per name
+    return prefix +
+           QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256)
+                                   .toHex()
+                                   .left(32));
+}
+
 void TFtpSession::SendAllFiles() {
     if (Running())
         return;
@@ -99,7 +115,8 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
         error = 0;
     // The refusal of an ignored step stays in the log; one that ends the
     // session shows beside its message, as every other refusal does.
-    if (kind == TFtpRequest::MakeFolder && error != 0 && !HeldServerMessage.isEmpty())
+    if ((kind == TFtpRequest::MakeFolder || kind == TFtpRequest::Rename) && error != 0 &&
+        !HeldServerMessage.isEmpty())
         View.ShowServerMessage(HeldServerMessage);
     HeldServerMessage.clear();
     if (error == SshError::HostKeyRejected) {
@@ -129,6 +146,9 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
         StartBatch();
         break;
     case TFtpRequest::Store:
+        RenameIntoPlace();
+        break;
+    case TFtpRequest::Rename:
         ProcessCopy();
         break;
     case TFtpRequest::Quit:
@@ -179,9 +199,18 @@ void TFtpSession::ProcessCopy() {
     // the name after the last separator, whichever kind the path uses
     const qsizetype cut =
         std::max(local.lastIndexOf(QLatin1Char('/')), local.lastIndexOf(QLatin1Char('\\')));
-    Transfer->HostFileName = local.mid(cut + 1);
+    FinalName = local.mid(cut + 1);
+    Transfer->HostFileName = TemporaryName(FinalName);
     ++FileIndex;
     PutTheFile();
+}
+
+void TFtpSession::RenameIntoPlace() {
+    // the server has the whole file: only now does it replace the live one
+    Current = Phase::Renaming;
+    Transfer->RenameFrom = TemporaryName(FinalName);
+    Transfer->HostFileName = FinalName;
+    Transfer->RenameAsync();
 }
 
 void TFtpSession::PutTheFile() {
@@ -209,9 +238,10 @@ void TFtpSession::FTP1Display(const QString& line) {
         View.AddLogLine(line);
     if (!line.startsWith(QLatin1String("< 4")) && !line.startsWith(QLatin1String("< 5")))
         return;
-    // A level that exists already is refused, which is no failure: whether
-    // that refusal is shown waits for the step's outcome.
-    if (Current == Phase::MakingFolder)
+    // A level that exists already is refused, which is no failure, and so is
+    // a rename over a file on some servers: whether that refusal is shown
+    // waits for the step's outcome.
+    if (Current == Phase::MakingFolder || Current == Phase::Renaming)
         HeldServerMessage = line;
     else
         View.ShowServerMessage(line);

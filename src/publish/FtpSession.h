@@ -1,7 +1,8 @@
 #pragma once
 // One upload session: log in, make the folder level by level where the
-// upload goes (failures ignored), change into it, binary type, one store per
-// file, QUIT; each step is a queued completion of the one connection, and
+// upload goes (failures ignored), change into it, binary type, per file a
+// store under a temporary name and its rename over the file's own name,
+// QUIT; each step is a queued completion of the one connection, and
 // failures turn into advice messages and end the session. The upload window
 // and the ftpsend tool both drive it and show what it reports through
 // TFtpSessionView.
@@ -55,6 +56,7 @@ class TFtpSession : public QObject {
         ChangingFolder,
         SettingBinary,
         Sending,
+        Renaming,
         Quitting
     };
 
@@ -85,15 +87,20 @@ class TFtpSession : public QObject {
     // "site/voice/2026" gives "site", "site/voice", "site/voice/2026": each
     // level made from the login folder (or from the root for "/..."), in order.
     static QStringList FolderLevels(const QString& folder);
+    // Where a file is stored until it is whole, beside its final name: the
+    // live file keeps serving the page until the rename replaces it.
+    static QString TemporaryName(const QString& name);
 
   private:
     void MakeNextLevel();
+    void RenameIntoPlace();
     void Closing();
     TFtpSessionView& View;
     bool Attached = false;  // the completion handler is attached
     bool StoredAll = false; // every file of the batch was stored
     QStringList Levels;     // folder levels still to make
-    QString HeldServerMessage; // a refusal of the folder step, shown only if it counts
+    QString HeldServerMessage; // a refusal of a folder or rename step, shown only if it counts
+    QString FinalName;         // the name of the file being sent
     TTransferClient* Transfer = &Client;
     Phase Current = Phase::Idle;
 };

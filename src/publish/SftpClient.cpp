@@ -160,11 +160,15 @@ class TSftpWorker {
         return 0;
     }
 
+    QString InDir(const QString& name) const {
+        return Dir.endsWith(QLatin1Char('/')) ? Dir + name : Dir + '/' + name;
+    }
+
     int Put(const QString& local, const QString& name, qint64 blockSize, QStringList& args) {
         QFile file(local);
         if (!file.open(QIODevice::ReadOnly))
             return 426;
-        const QString remote = Dir.endsWith(QLatin1Char('/')) ? Dir + name : Dir + '/' + name;
+        const QString remote = InDir(name);
         Show(QStringLiteral("> put ") + name);
         sftp_file out = sftp_open(Sftp, remote.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC,
                                   0644);
@@ -210,6 +214,47 @@ class TSftpWorker {
         if (result == 0)
             Show(QStringLiteral("< stored %1 bytes").arg(sent));
         return result;
+    }
+
+    // `from` over `to`, both in the folder. OpenSSH's posix-rename replaces
+    // the file in one step; a server without it gets the plain rename, and
+    // when that will not go over an existing file, the file is removed first.
+    int Rename(const QString& from, const QString& to, int timeoutMs, QStringList& args) {
+        const QByteArray a = InDir(from).toUtf8(), b = InDir(to).toUtf8();
+        Show(QStringLiteral("> rename %1 %2").arg(from, to));
+        if (sftp_extension_supported(Sftp, "posix-rename@openssh.com", "1")) {
+            QString why;
+            const int status = PosixRename(a, b, timeoutMs, why);
+            if (status == 0) {
+                Show(QStringLiteral("< ok"));
+                return 0;
+            }
+            if (status < 0)
+                return Failure(args);
+            Show(QStringLiteral("< 550 ") + why);
+            return 550;
+        }
+        if (sftp_rename(Sftp, a.constData(), b.constData()) == 0) {
+            Show(QStringLiteral("< ok"));
+            return 0;
+        }
+        if (!ssh_is_connected(Ssh))
+            return Failure(args);
+        sftp_attributes there = sftp_stat(Sftp, b.constData());
+        if (!there)
+            return Refused(args);
+        sftp_attributes_free(there);
+        Show(QStringLiteral("< the server will not rename over %1: removing the old one, then "
+                            "renaming again")
+                 .arg(to));
+        Show(QStringLiteral("> remove ") + to);
+        if (sftp_unlink(Sftp, b.constData()) != 0)
+            return Refused(args);
+        Show(QStringLiteral("> rename %1 %2").arg(from, to));
+        if (sftp_rename(Sftp, a.constData(), b.constData()) != 0)
+            return Refused(args);
+        Show(QStringLiteral("< ok"));
+        return 0;
     }
 
     void Close(bool politely) {
@@ -373,6 +418,70 @@ class TSftpWorker {
             return WsaError::TimedOut;
         args = {why};
         return SshError::Failed;
+    }
+
+    // libssh has no call for the extension, so its request goes out on the
+    // SFTP channel by hand; nothing else is outstanding then, so the next
+    // packet is its answer. 0 done, > 0 the server's refusal (with its
+    // words), < 0 the connection failed.
+    int PosixRename(const QByteArray& from, const QByteArray& to, int timeoutMs, QString& why) {
+        const auto u32 = [](QByteArray& out, quint32 v) {
+            const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            out.append(b, 4);
+        };
+        const auto text = [&u32](QByteArray& out, const QByteArray& s) {
+            u32(out, quint32(s.size()));
+            out += s;
+        };
+        const quint32 id = ++Sftp->id_counter;
+        QByteArray body;
+        body.append(char(SSH_FXP_EXTENDED));
+        u32(body, id);
+        text(body, "posix-rename@openssh.com");
+        text(body, from);
+        text(body, to);
+        QByteArray packet;
+        u32(packet, quint32(body.size()));
+        packet += body;
+        if (ssh_channel_write(Sftp->channel, packet.constData(), uint32_t(packet.size())) !=
+            int(packet.size()))
+            return -1;
+        const auto readExactly = [&](char* into, quint32 n) {
+            for (quint32 got = 0; got < n;) {
+                const int r =
+                    ssh_channel_read_timeout(Sftp->channel, into + got, n - got, 0, timeoutMs);
+                if (r <= 0)
+                    return false;
+                got += quint32(r);
+            }
+            return true;
+        };
+        const auto be32 = [](const char* p) {
+            return quint32(uchar(p[0])) << 24 | quint32(uchar(p[1])) << 16 |
+                   quint32(uchar(p[2])) << 8 | quint32(uchar(p[3]));
+        };
+        char head[4];
+        if (!readExactly(head, 4))
+            return -1;
+        const quint32 length = be32(head);
+        if (length < 9 || length > 256 * 1024)
+            return -1;
+        QByteArray reply(int(length), Qt::Uninitialized);
+        if (!readExactly(reply.data(), length))
+            return -1;
+        if (uchar(reply[0]) != SSH_FXP_STATUS || be32(reply.constData() + 1) != id)
+            return -1;
+        const quint32 status = be32(reply.constData() + 5);
+        if (status == SSH_FX_OK)
+            return 0;
+        if (length >= 13) {
+            const quint32 n = be32(reply.constData() + 9);
+            if (n <= length - 13)
+                why = QString::fromUtf8(reply.constData() + 13, int(n));
+        }
+        if (why.isEmpty())
+            why = QStringLiteral("rename refused (%1)").arg(status);
+        return int(status);
     }
 
     // A refusal of the file system on the server, in FTP's words.
@@ -599,6 +708,24 @@ bool TSftpClient::PutAsync() {
     const QString local = LocalFileName, name = HostFileName;
     const qint64 block = BlockSize;
     Post({[=](TSftpWorker& w, QStringList& args) { return w.Put(local, name, block, args); }});
+    return true;
+}
+
+bool TSftpClient::RenameAsync() {
+    if (!Begin(TFtpRequest::Rename))
+        return false;
+    if (!IsConnected) {
+        Complete(WsaError::NotConn);
+        return true;
+    }
+    const QString from = RenameFrom, to = HostFileName;
+    if (from.isEmpty() || to.isEmpty() || from.contains(QLatin1Char('/')) ||
+        to.contains(QLatin1Char('/'))) {
+        Complete(501);
+        return true;
+    }
+    const int timeout = TimeoutMs;
+    Post({[=](TSftpWorker& w, QStringList& args) { return w.Rename(from, to, timeout, args); }});
     return true;
 }
 

@@ -50,6 +50,7 @@ class TSftpClient : public TTransferClient {
     bool MkdAsync() override;
     bool TypeBinaryAsync() override;
     bool PutAsync() override;
+    bool RenameAsync() override;
     bool QuitAsync() override;
     void QuitAndClose() override;
     void Abort() override;

@@ -1,7 +1,7 @@
 #pragma once
 // What an upload session asks of the connection to the user's server,
 // whichever protocol carries it: connect and log in, make a folder, change
-// into it, binary type, store a file, quit. Every asynchronous request
+// into it, binary type, store a file, rename it over another, quit. Every asynchronous request
 // completes later with one queued RequestDone(kind, error); error 0 is
 // success, otherwise an FTP reply code or one of the numbers below.
 
@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class TFtpRequest { None, Connect, ChangeFolder, Binary, Store, Quit, MakeFolder };
+enum class TFtpRequest { None, Connect, ChangeFolder, Binary, Store, Quit, MakeFolder, Rename };
 
 // Windows Sockets numbers the session's messages know.
 namespace WsaError {
@@ -35,6 +35,7 @@ class TTransferClient : public QObject {
     QString HostDirName;
     QString LocalFileName;
     QString HostFileName;
+    QString RenameFrom; // what a rename moves over HostFileName
 
     // Asynchronous requests; false (and no notification) while another runs.
     virtual bool OpenAsync() = 0; // connect and log in
@@ -42,6 +43,9 @@ class TTransferClient : public QObject {
     virtual bool MkdAsync() = 0; // makes HostDirName
     virtual bool TypeBinaryAsync() = 0;
     virtual bool PutAsync() = 0; // LocalFileName to HostFileName
+    // RenameFrom over HostFileName, replacing it. A server that will not
+    // rename over an existing file has it removed first, and the log says so.
+    virtual bool RenameAsync() = 0;
     virtual bool QuitAsync() = 0;
     // Drops the current request without a notification and says goodbye.
     virtual void QuitAndClose() = 0;

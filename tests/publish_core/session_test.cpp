@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -163,6 +164,18 @@ TEST_F(SessionTest, FaultMatrixEndsEachSessionClosedWithItsCode) {
          "USER"},
         {"store without opening reply", on("STOR", 1, Say("226 what?")), 426, "QUIT"},
         {"QUIT refused", on("QUIT", 0, Say("500 no")), 500, "QUIT"},
+        {"rename refused and the old file kept",
+         [](const QString& v, int) -> std::optional<TFtpAction> {
+             if (v == "RNTO")
+                 return Say("553 Not allowed.");
+             if (v == "DELE")
+                 return Say("550 Permission denied.");
+             return std::nullopt;
+         },
+         553, "QUIT"},
+        {"rename refused again after the delete", on("RNTO", 0, Say("553 Not allowed.")), 553,
+         "QUIT"},
+        {"rename source lost", on("RNFR", 2, Say("550 No such file.")), 550, "QUIT"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -483,17 +496,26 @@ TEST_F(RealServerTest, FiveFilesArriveByteIdenticalInOrder) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
         EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
     }
-    // the exchange: log in, CWD, TYPE I, five PORT/STOR pairs in order, QUIT
+    // the exchange: log in, CWD, TYPE I, per file in order PORT, STOR under
+    // a temporary name and its rename into place, QUIT
     QStringList expected = {"USER", "PASS", "CWD", "TYPE"};
     for (int i = 0; i < 5; ++i)
         expected << "PORT"
-                 << "STOR";
+                 << "STOR"
+                 << "RNFR"
+                 << "RNTO";
     expected << "QUIT";
     EXPECT_EQ(Sent(), expected);
-    EXPECT_EQ(
-        View.Log.filter("> STOR "),
-        QStringList({"> STOR my_message.mp3", "> STOR my_message.swf", "> STOR my_message.htm",
-                     "> STOR my_message.txt", "> STOR my_message_email.htm"}));
+    QStringList stores, renames;
+    for (const char* ext : {".mp3", ".swf", ".htm", ".txt", "_email.htm"}) {
+        stores << QString("> STOR .uploading my_message") + ext;
+        renames << QString("> RNFR .uploading my_message") + ext
+                << QString("> RNTO my_message") + ext;
+    }
+    EXPECT_EQ(View.Log.filter("> STOR "), stores);
+    EXPECT_EQ(View.Log.filter(QRegularExpression("^> RN")), renames);
+    // nothing is left under a temporary name
+    EXPECT_EQ(QDir(Server.Root()).entryList(QDir::Files | QDir::Hidden).size(), 5);
     EXPECT_TRUE(View.Log.contains("> USER tester"));
     EXPECT_TRUE(View.Log.contains("> PASS"));
     EXPECT_FALSE(View.Log.join("\n").contains("s3cret!"));
@@ -505,6 +527,63 @@ TEST_F(RealServerTest, FiveFilesArriveByteIdenticalInOrder) {
     EXPECT_EQ(View.FileStarts[0].second, 3'000'000);
     EXPECT_TRUE(View.ProgressTexts.contains("Processed 3000000 of 3000000"));
     EXPECT_EQ(std::count(View.Progress.begin(), View.Progress.end(), 0), 5);
+}
+
+TEST_F(SessionTest, AServerThatWillNotRenameOverAFileStillEndsWithTheNewOne) {
+    TPyFtpServer server;
+    server.Options = {"--no-rename-over"};
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    MakeFiles();
+    for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+        QFile old(server.Root() + it.key());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the take published before");
+    }
+    Run(server.Port());
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    EXPECT_TRUE(Session->UploadOk);
+    for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+        QFile f(server.Root() + it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
+        EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(QDir(server.Root()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    // the log says why the old file was deleted; the refusal is no failure
+    const QString said = "< the server will not rename over my_message.mp3: deleting the old "
+                         "one, then renaming again";
+    const qsizetype at = View.Log.indexOf(said);
+    ASSERT_GE(at, 1) << Log();
+    EXPECT_EQ(
+        View.Log.mid(at - 1, 6),
+        QStringList({"< 550 File exists.", said, "> DELE my_message.mp3", "< 250 File removed.",
+                     "> RNFR .uploading my_message.mp3", "< 350 Ready for destination name."}));
+    EXPECT_EQ(View.Log.filter("> DELE").size(), 5);
+    EXPECT_TRUE(View.ServerMessages.isEmpty()) << View.ServerMessages.join('\n').toStdString();
+}
+
+TEST_F(SessionTest, CancelAfterTheOldFileWasDeletedStillPutsTheNewOneInPlace) {
+    MakeFiles();
+    TScriptedFtpServer server;
+    server.Script = [&](const QString& v, int n) -> std::optional<TFtpAction> {
+        if (v == "RNTO" && n == 1)
+            return Say("550 File exists.");
+        if (v == "DELE")
+            Session->Cancel(); // before the server has answered the delete
+        return std::nullopt;
+    };
+    Session->DefaultPort = server.Port();
+    Session->SendAllFiles();
+    ASSERT_TRUE(WaitFor([&] { return server.Commands.contains("QUIT"); })) << Log();
+    EXPECT_EQ(View.Closed, 1);
+    EXPECT_TRUE(View.Errors.empty());
+    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_EQ(server.Commands.mid(server.Commands.indexOf("DELE my_message.mp3")),
+              QStringList({"DELE my_message.mp3", "RNFR .uploading my_message.mp3",
+                           "RNTO my_message.mp3", "QUIT"}));
+    EXPECT_TRUE(server.Stored.value("my_message.mp3") == Contents.value("my_message.mp3"));
+    EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
+    EXPECT_EQ(View.Completed, 0);
 }
 
 TEST_F(RealServerTest, PassiveModeSendsTheFiveFilesByteIdentical) {
@@ -654,9 +733,10 @@ TEST_F(SftpTest, FiveFilesArriveWholeInANestedNewFolder) {
     EXPECT_EQ(View.Completed, 1);
     EXPECT_TRUE(Session->UploadOk);
     ExpectArrivedIn(Server.Home() + "site/voice/2026/");
-    for (const char* line : {"> mkdir site", "> mkdir site/voice", "> mkdir site/voice/2026",
-                             "> cd site/voice/2026", "> put my_message.mp3",
-                             "> put my_message_email.htm"})
+    for (const char* line :
+         {"> mkdir site", "> mkdir site/voice", "> mkdir site/voice/2026", "> cd site/voice/2026",
+          "> put .uploading my_message.mp3", "> rename .uploading my_message.mp3 my_message.mp3",
+          "> put .uploading my_message_email.htm"})
         EXPECT_TRUE(View.Log.contains(line)) << line << "\n" << Log();
     EXPECT_FALSE(View.Log.join("\n").contains(TSshServer::Password));
     // progress per block of the big file, up to its size
@@ -791,8 +871,9 @@ TEST_F(SftpTest, CancelMidFileClosesTheSessionAndTheUploadDoesNotCount) {
     EXPECT_FALSE(Session->Running());
     EXPECT_TRUE(WaitFor([&] { return Session->Sftp.OpenConnections() == 0; }, 3000));
     EXPECT_FALSE(Session->Sftp.FileOpen());
-    const qint64 arrived = QFileInfo(Server.Home() + "my_message.mp3").size();
+    const qint64 arrived = QFileInfo(Server.Home() + ".uploading my_message.mp3").size();
     EXPECT_LT(arrived, 40'000'000);
+    EXPECT_FALSE(QFileInfo::exists(Server.Home() + "my_message.mp3")) << "nothing went live";
     EXPECT_TRUE(View.Errors.empty());
 }
 

@@ -348,7 +348,7 @@ TEST_F(TlsTest, BytesInClearBeforeAHandshakeEndTheSessionBeforeIt) {
          {},
          "226 done\r\n",
          {"AUTH TLS", "USER tester", "PASS s3cret!", "PBSZ 0", "PROT P", "CWD /", "TYPE I", "PORT",
-          "STOR voice.mp3"}},
+          "STOR .uploading voice.mp3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

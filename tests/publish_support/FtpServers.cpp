@@ -1,12 +1,17 @@
 #include "FtpServers.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include <pwd.h>
+#include <unistd.h>
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
@@ -58,6 +63,121 @@ bool TPyFtpServer::Start(const QString& user, const QString& pass) {
 void TPyFtpServer::Stop() {
     if (Process.state() != QProcess::NotRunning) {
         Process.closeWriteChannel();
+        if (!Process.waitForFinished(3000)) {
+            Process.kill();
+            Process.waitForFinished(3000);
+        }
+    }
+}
+
+// --- vsftpd -------------------------------------------------------------------
+
+bool TVsftpd::Start(bool tls) {
+    if (!QFileInfo::exists("/usr/sbin/vsftpd")) {
+        Error = "no /usr/sbin/vsftpd (vsftpd)";
+        return false;
+    }
+    if (::geteuid() != 0) {
+        Error = "vsftpd runs as root";
+        return false;
+    }
+    // the account anonymous sessions run as, made by the vsftpd package
+    if (!::getpwnam("ftp")) {
+        Error = "no ftp account (vsftpd's)";
+        return false;
+    }
+    const QString dir = Dir.path();
+    // The server refuses a root its sessions could write to; the upload
+    // folder below it is everyone's.
+    QDir(dir).mkpath("root/up");
+    QDir(dir).mkpath("empty");
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    for (const char* d : {"", "/root", "/empty"})
+        QFile::setPermissions(dir + d, mode);
+    QFile::setPermissions(dir + "/root/up", mode | QFile::WriteGroup | QFile::WriteOther);
+    QString ssl = "ssl_enable=NO\n";
+    if (tls) {
+        QProcess openssl;
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/key.pem",
+                       "-out", Cert(), "-subj", "/CN=localhost", "-days", "2", "-addext",
+                       "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+            Error = "openssl failed: " + QString::fromLocal8Bit(openssl.readAllStandardError());
+            return false;
+        }
+        ssl = QString("ssl_enable=YES\n"
+                      "allow_anon_ssl=YES\n"
+                      "force_anon_logins_ssl=YES\n"
+                      "force_anon_data_ssl=YES\n"
+                      "ssl_ciphers=HIGH\n"
+                      "rsa_cert_file=%1\n"
+                      "rsa_private_key_file=%2/key.pem\n")
+                  .arg(Cert(), dir);
+    }
+    for (int attempt = 0; attempt < 5 && ServerPort == 0; ++attempt) {
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            port = probe.serverPort();
+        }
+        QFile config(dir + "/vsftpd.conf");
+        config.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        config.write(QString("listen=YES\n"
+                             "listen_ipv6=NO\n"
+                             "listen_address=127.0.0.1\n"
+                             "listen_port=%1\n"
+                             "background=NO\n"
+                             "anonymous_enable=YES\n"
+                             "local_enable=NO\n"
+                             "write_enable=YES\n"
+                             "anon_upload_enable=YES\n"
+                             "anon_mkdir_write_enable=YES\n"
+                             "anon_other_write_enable=YES\n"
+                             "anon_umask=022\n"
+                             "anon_root=%2/root\n"
+                             "ftp_username=ftp\n"
+                             "secure_chroot_dir=%2/empty\n"
+                             "connect_from_port_20=NO\n"
+                             "seccomp_sandbox=NO\n"
+                             "isolate=NO\n"
+                             "isolate_network=NO\n"
+                             "xferlog_enable=NO\n")
+                         .arg(port)
+                         .arg(dir)
+                         .toUtf8() +
+                     ssl.toUtf8());
+        config.close();
+        Process.setProgram("/usr/sbin/vsftpd");
+        Process.setArguments({dir + "/vsftpd.conf"});
+        Process.setProcessChannelMode(QProcess::MergedChannels);
+        Process.start();
+        if (!Process.waitForStarted(5000))
+            continue;
+        for (int i = 0; i < 100 && Process.state() == QProcess::Running; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            if (s.waitForConnected(100) && s.waitForReadyRead(2000) &&
+                s.readAll().startsWith("220")) {
+                ServerPort = port;
+                break;
+            }
+            QThread::msleep(50);
+        }
+        if (ServerPort == 0) {
+            Process.waitForFinished(500);
+            Error = "vsftpd did not start: " + QString::fromLocal8Bit(Process.readAll());
+            Stop();
+        }
+    }
+    return ServerPort != 0;
+}
+
+void TVsftpd::Stop() {
+    if (Process.state() != QProcess::NotRunning) {
+        Process.terminate();
         if (!Process.waitForFinished(3000)) {
             Process.kill();
             Process.waitForFinished(3000);
@@ -143,6 +263,16 @@ void TScriptedFtpServer::Command(QTcpSocket* control, const QByteArray& line) {
                 ? "229 Entering Extended Passive Mode (|||" + QByteArray::number(port) + "|)"
                 : "227 Entering Passive Mode (" + PasvHost + "," + QByteArray::number(port >> 8) +
                       "," + QByteArray::number(port & 255) + ")";
+    } else if (verb == "RNFR") {
+        RenameFrom = arg;
+        action.Text = "350 ready for the new name";
+    } else if (verb == "RNTO") {
+        if (Stored.contains(RenameFrom))
+            Stored.insert(arg, Stored.take(RenameFrom));
+        action.Text = "250 renamed";
+    } else if (verb == "DELE") {
+        Stored.remove(arg);
+        action.Text = "250 deleted";
     } else if (verb == "QUIT") {
         action.Text = "221 bye";
     } else {

@@ -34,6 +34,29 @@ class TPyFtpServer {
     quint16 ServerPort = 0;
 };
 
+// vsftpd on a free 127.0.0.1 port with a configuration of its own: an
+// anonymous login (any password) that may upload, rename and delete in
+// Upload(), a folder below the server's root. With Start(true) it speaks
+// FTP over TLS only, with a certificate for "localhost" made here (Cert(),
+// its own authority).
+class TVsftpd {
+  public:
+    static constexpr const char* User = "anonymous";
+    static constexpr const char* Password = "guest";
+    ~TVsftpd() { Stop(); }
+    bool Start(bool tls = false); // false with Error set
+    void Stop();
+    quint16 Port() const { return ServerPort; }
+    QString Upload() const { return Dir.path() + "/root/up/"; }
+    QString Cert() const { return Dir.path() + "/cert.pem"; }
+    QString Error;
+
+  private:
+    QTemporaryDir Dir;
+    QProcess Process;
+    quint16 ServerPort = 0;
+};
+
 // What the scripted server does on one command.
 struct TFtpAction {
     enum Kind {
@@ -64,7 +87,7 @@ class TScriptedFtpServer : public QObject {
     QByteArray PasvHost = "127,0,0,1";
 
     QStringList Commands;              // every command line received
-    QHash<QString, QByteArray> Stored; // files received completely
+    QHash<QString, QByteArray> Stored; // files received completely, under their names now
     int OpenConnections() const;
 
   private:
@@ -80,6 +103,7 @@ class TScriptedFtpServer : public QObject {
     std::function<void(QTcpSocket*)> PassiveWaiter;
     QTcpServer* Listener = nullptr;
     QHash<QString, int> Counts;
+    QString RenameFrom;
     QHostAddress DataHost;
     quint16 DataPort = 0;
     QList<QPointer<QTcpSocket>> Sockets;

@@ -11,7 +11,8 @@
 # so that no one else can slip into the transfer. "--home SUB" logs the user
 # into ROOT/SUB instead of the root, as a server shared with shell users does:
 # the whole root is visible, but only the home folder may be written.
-# "--ipv6" listens on ::1 instead of 127.0.0.1.
+# "--ipv6" listens on ::1 instead of 127.0.0.1. "--no-rename-over" refuses
+# RNTO onto an existing file, as some servers do.
 import os
 import sys
 import threading
@@ -83,6 +84,17 @@ if "--tls" in options:
                 return super().readable()
 
         handler.dtp_handler = LateBytesDTPHandler
+if "--no-rename-over" in options:
+
+    class NoRenameOver(handler):
+        def ftp_RNTO(self, path):
+            if self._rnfr and os.path.lexists(path):
+                self._rnfr = None
+                self.respond("550 File exists.")
+                return None
+            return super().ftp_RNTO(path)
+
+    handler = NoRenameOver
 handler.authorizer = auth
 handler.auth_failed_timeout = 0.1  # a wrong password answers at once
 server = FTPServer(("::1" if "--ipv6" in options else "127.0.0.1", 0), handler)

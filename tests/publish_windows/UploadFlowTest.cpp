@@ -25,8 +25,10 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSslCertificate>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWindow>
 
 namespace {
@@ -463,6 +465,75 @@ TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietlyAndNextStillReminds
     ASSERT_EQ(Responder.Alerts.size(), 1u);
     EXPECT_EQ(Responder.Alerts[0].ClassName, "TAlertUploadForm");
     EXPECT_EQ(Main->PageControl()->currentIndex(), 4);
+}
+
+// A take published before is uploaded again and cancelled halfway through
+// its first file: the page on the server keeps playing the old take.
+TEST_F(UploadFlowTest, CancelMidFileLeavesTheLiveFilesAsTheyWere) {
+    enum Kind { Ftp, Ftps, Sftp };
+    QByteArray big(96 << 20, 'b');
+    for (qsizetype i = 0; i < big.size(); i += 4096)
+        big[i] = char(i >> 12);
+    for (const Kind kind : {Ftp, Ftps, Sftp}) {
+        SCOPED_TRACE(kind == Ftp ? "FTP" : kind == Ftps ? "FTPS" : "SFTP");
+        delete Main;
+        Main = nullptr;
+        Responder.Messages.clear();
+        Open();
+        Touch(GenDir() + "my_message.mp3", big);
+        TVsftpd vsftpd;
+        TSshServer sshd;
+        QTemporaryDir keys;
+        QString served;
+        if (kind == Sftp) {
+            if (!sshd.Start())
+                GTEST_SKIP() << sshd.Error.toStdString();
+            Main->State.FtpSftp = true;
+            Touch(keys.path() + "/known_hosts", sshd.KnownHostsLine().toUtf8() + "\n");
+            Form->Session.Sftp.KnownHostsFile = keys.path() + "/known_hosts";
+            Form->Session.Sftp.SshDir = keys.path();
+            Main->UploadPage().FTPEdit->setText(QString("127.0.0.1:%1").arg(sshd.Port()));
+            Main->UploadPage().UserEdit->setText(TSshServer::User);
+            Main->UploadPage().PassEdit->setText(TSshServer::Password);
+            served = sshd.Home();
+        } else {
+            if (!vsftpd.Start(kind == Ftps))
+                GTEST_SKIP() << vsftpd.Error.toStdString();
+            Main->State.FtpTls = Main->State.FtpPassive = kind == Ftps;
+            Form->Session.Client.ExtraAuthorities = QSslCertificate::fromPath(vsftpd.Cert());
+            Main->UploadPage().FTPEdit->setText(QString("localhost:%1").arg(vsftpd.Port()));
+            Main->UploadPage().UserEdit->setText(TVsftpd::User);
+            Main->UploadPage().PassEdit->setText(TVsftpd::Password);
+            Main->UploadPage().FolderEdit->setText("up");
+            served = vsftpd.Upload();
+        }
+        QList<QByteArray> old;
+        for (const QString& ext : kExt) {
+            old << "published before: my_message" + ext.toUtf8();
+            Touch(served + "my_message" + ext, old.last());
+        }
+        const QString temp = served + ".uploading my_message.mp3";
+        Main->UploadPage().UploadBtn->click();
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo(temp).size() > 0; }, 20000))
+            << LogLines().join('\n').toStdString();
+        Form->CancelBtn->click();
+        EXPECT_LT(QFileInfo(temp).size(), big.size()) << "cancelled too late to show anything";
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_FALSE(Main->UploadOk());
+        EXPECT_TRUE(Responder.Messages.empty());
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return Form->Session.Client.OpenConnections() == 0 &&
+                       Form->Session.Sftp.OpenConnections() == 0;
+            },
+            5000));
+        QThread::msleep(300); // whatever the server still makes of the dropped connection
+        for (int i = 0; i < kExt.size(); ++i) {
+            QFile f(served + "my_message" + kExt[i]);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << kExt[i].toStdString();
+            EXPECT_TRUE(f.readAll() == old[i]) << kExt[i].toStdString();
+        }
+    }
 }
 
 // Closed while its session goes on, the window hands back Help, Close and

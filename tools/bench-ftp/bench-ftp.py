@@ -1,27 +1,32 @@
 #!/usr/bin/python3
-"""Uploads one file (50 MB by default) to a local pyftpdlib server with ftpsend
-(the program's FTP session, log and progress on) and with another client, run
-pair by pair, and prints the throughput of each and ftpsend's share of the
-other's throughput per mode:
+"""Uploads one file (50 MB by default) with ftpsend (the program's FTP session,
+log and progress on) and with another client, run pair by pair, and prints
+the time and the CPU time (user + system) of each, and ftpsend's share of the
+other's throughput and CPU per mode:
 
-  active       curl --ftp-port 127.0.0.1
-  passive      ftpsend --passive, curl --ftp-pasv
-  tls-active   ftpsend --tls, Python's ftplib.FTP_TLS in active mode
-  tls-passive  ftpsend --tls --passive, ftplib.FTP_TLS in passive mode
+  active       curl --ftp-port 127.0.0.1, to pyftpdlib
+  passive      ftpsend --passive, curl --ftp-pasv, to pyftpdlib
+  tls-active   ftpsend --tls, Python's ftplib.FTP_TLS in active mode, to pyftpdlib
+  tls-passive  ftpsend --tls --passive, ftplib.FTP_TLS in passive mode, to pyftpdlib
+  vsftpd-tls   ftpsend --tls --passive, curl --ssl-reqd --ftp-pasv, to a private
+               vsftpd on a free port (as root: it runs its sessions as the
+               vsftpd package's ftp account)
   sftp         ftpsend --sftp, curl -T sftp://... (curl speaks SFTP through
                libssh2), against a private OpenSSH server on a free port; as
                root only, since it makes the tests' SFTP account
 
-(curl cannot be the yardstick for TLS: Debian 12's curl fails its TLS data
-connections with pyftpdlib.) The TLS server's certificate comes from an
+(Debian 12's curl fails its TLS data connections with pyftpdlib, hence
+ftplib there; vsftpd takes both.) The TLS servers' certificate comes from an
 authority made here with the openssl command. Every upload is checked
-byte-identical on the server.
+byte-identical on the server. The CPU time is the client's own, as the
+kernel accounts it to the finished process.
 
 usage: bench-ftp.py [--bin DIR] [--mb N] [--runs N] [--modes M,M,...]
 """
 import argparse
 import filecmp
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -32,7 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SERVER = os.path.join(ROOT, "tests", "publish_support", "ftpserver.py")
 USER, PASSWORD = "bench", "bench-pass"
-MODES = ("active", "passive", "tls-active", "tls-passive", "sftp")
+MODES = ("active", "passive", "tls-active", "tls-passive", "vsftpd-tls", "sftp")
 SFTP_USER, SFTP_PASSWORD = "murmelosftp", "s3cret-sftp!"
 
 # The yardstick for TLS: ftplib closes each data connection with a full TLS
@@ -52,13 +57,56 @@ ftp.quit()
 
 
 def timed(cmd):
+    """Runs cmd; returns its wall time and its CPU time (user + system)."""
+    # The servers are never waited for while a client runs, so what the
+    # waited-for children used grows by this client alone.
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if done.returncode != 0:
         sys.exit("failed: %s\n%s%s" % (" ".join(cmd), done.stdout.decode(errors="replace")[-2000:],
                                        done.stderr.decode(errors="replace")))
-    return elapsed
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return elapsed, cpu
+
+
+def start_vsftpd(work, cert, key):
+    """vsftpd with an anonymous login that may write to root/up, FTP over TLS
+    only; returns the process, its port and the upload folder."""
+    import socket
+    root = os.path.join(work, "vsftpd")
+    up = os.path.join(root, "root", "up")
+    os.makedirs(up)
+    os.makedirs(os.path.join(root, "empty"))
+    for d in (root, os.path.join(root, "root"), os.path.join(root, "empty")):
+        os.chmod(d, 0o755)
+    os.chmod(up, 0o777)
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    config = os.path.join(root, "vsftpd.conf")
+    with open(config, "w") as f:
+        f.write("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%d\n"
+                "background=NO\nanonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
+                "anon_upload_enable=YES\nanon_other_write_enable=YES\n"
+                "anon_mkdir_write_enable=YES\nanon_root=%s/root\nftp_username=ftp\n"
+                "secure_chroot_dir=%s/empty\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
+                "isolate=NO\nisolate_network=NO\nxferlog_enable=NO\nssl_enable=YES\n"
+                "allow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl=YES\n"
+                "ssl_ciphers=HIGH\nrsa_cert_file=%s\nrsa_private_key_file=%s\n"
+                % (port, root, root, cert, key))
+    server = subprocess.Popen(["/usr/sbin/vsftpd", config], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
+            break
+        except OSError:
+            time.sleep(0.05)
+    return server, port, up
 
 
 def make_certificates(work):
@@ -156,7 +204,18 @@ def main():
         ca, cert, key = make_certificates(work)
         plain, plain_port = start_server(root)
         tls, tls_port = start_server(root, ["--tls", cert, key, "--tls-data"])
-        sshd = None
+        sshd = vsftpd = None
+        if "vsftpd-tls" in modes:
+            # ftpsend's --ca-file adds to the system's authorities; curl's
+            # --cacert replaces them, so it gets both to load as well
+            bundle = os.path.join(work, "bundle.pem")
+            with open(bundle, "wb") as out:
+                for part in ("/etc/ssl/certs/ca-certificates.crt", ca):
+                    if os.path.exists(part):
+                        with open(part, "rb") as f:
+                            out.write(f.read())
+            os.chmod(work, 0o755)
+            vsftpd, vsftpd_port, vsftpd_up = start_vsftpd(work, cert, key)
         if "sftp" in modes:
             os.chmod(work, 0o755)  # the account must reach its home below
             os.mkdir(os.path.join(work, "ssh"))
@@ -176,6 +235,15 @@ def main():
                              "sftp://127.0.0.1:%d/~/upload.bin" % sshd_port]
                     other_name = "curl"
                     target = os.path.join(sftp_home, "upload.bin")
+                elif mode == "vsftpd-tls":
+                    mine = [ftpsend, "--host", "localhost", "--port", str(vsftpd_port), "--tls",
+                            "--ca-file", ca, "--folder", "up", "--user", "anonymous", "--pass",
+                            "bench", "--passive", source]
+                    other = ["curl", "-sS", "--ssl-reqd", "--ftp-pasv", "--cacert", bundle, "-T",
+                             source, "-u", "anonymous:bench",
+                             "ftp://localhost:%d/up/upload.bin" % vsftpd_port]
+                    other_name = "curl"
+                    target = os.path.join(vsftpd_up, "upload.bin")
                 elif mode.startswith("tls"):
                     mine = [ftpsend, "--host", "localhost", "--port", str(tls_port), "--tls",
                             "--ca-file", ca]
@@ -188,37 +256,46 @@ def main():
                              "ftp://127.0.0.1:%d/upload.bin" % plain_port]
                     other += ["--ftp-pasv"] if passive else ["--ftp-port", "127.0.0.1"]
                     other_name = "curl"
-                if mode != "sftp":
+                if mode not in ("sftp", "vsftpd-tls"):
                     mine += ["--user", USER, "--pass", PASSWORD]
                     mine += (["--passive"] if passive else []) + [source]
                 for name, cmd, times in (("ftpsend", mine, ours[mode]),
                                          (other_name, other, theirs[mode])):
                     if os.path.exists(target):
                         os.remove(target)
-                    elapsed = timed(cmd)
+                    elapsed, cpu = timed(cmd)
                     if not filecmp.cmp(source, target, shallow=False):
                         sys.exit("%s %s: the uploaded file differs" % (mode, name))
-                    times.append(elapsed)
-                    print("run %d %-11s %-8s %7.3f s  %7.1f MB/s" % (run + 1, mode, name, elapsed,
-                                                                   args.mb / elapsed), flush=True)
+                    times.append((elapsed, cpu))
+                    print("run %d %-11s %-8s %7.3f s  %7.1f MB/s  CPU %6.3f s" %
+                          (run + 1, mode, name, elapsed, args.mb / elapsed, cpu), flush=True)
         finally:
             for server in (plain, tls):
                 server.stdin.close()
                 server.wait(timeout=10)
-            if sshd:
-                sshd.terminate()
-                sshd.wait(timeout=10)
+            for server in (sshd, vsftpd):
+                if server:
+                    server.terminate()
+                    server.wait(timeout=10)
 
     # The best run of each shows what each can do; the median what a busy
-    # machine gives. Both ratios are printed.
+    # machine gives. Both ratios are printed, for the time and for the CPU.
     for mode in modes:
         other_name = "ftplib" if mode.startswith("tls") else "curl"
         for label, pick in (("best", min), ("median", statistics.median)):
-            ours_mbs = args.mb / pick(ours[mode])
-            their_mbs = args.mb / pick(theirs[mode])
-            print("%-11s %-6s ftpsend %.1f MB/s, %s %.1f MB/s, throughput ratio ftpsend/%s: %.2f"
-                  % (mode, label, ours_mbs, other_name, their_mbs, other_name,
-                     ours_mbs / their_mbs))
+            ours_mbs = args.mb / pick(t for t, _ in ours[mode])
+            their_mbs = args.mb / pick(t for t, _ in theirs[mode])
+            ours_cpu = pick(c for _, c in ours[mode])
+            their_cpu = pick(c for _, c in theirs[mode])
+            print("%-11s %-6s ftpsend %.1f MB/s CPU %.3f s, %s %.1f MB/s CPU %.3f s, "
+                  "throughput ratio ftpsend/%s: %.2f, CPU ratio: %.2f"
+                  % (mode, label, ours_mbs, ours_cpu, other_name, their_mbs, their_cpu,
+                     other_name, ours_mbs / their_mbs, ours_cpu / their_cpu))
+        # the median of the pairs' own ratios, run by run
+        cpu_pairs = [o[1] / t[1] for o, t in zip(ours[mode], theirs[mode])]
+        time_pairs = [o[0] / t[0] for o, t in zip(ours[mode], theirs[mode])]
+        print("%-11s pairs  median time ratio ftpsend/%s: %.2f, median CPU ratio: %.2f"
+              % (mode, other_name, statistics.median(time_pairs), statistics.median(cpu_pairs)))
 
 
 if __name__ == "__main__":

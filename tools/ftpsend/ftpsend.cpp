@@ -12,7 +12,9 @@
 // not in it ends the upload with its fingerprint unless --accept-new-host-key
 // records it (the result is then 20102 with the message naming the fingerprint); a changed
 // key always ends it. --ca-file adds the authorities of a PEM file to
-// the system's for checking the server's certificate. SIGINT or SIGTERM does what Cancel does and
+// the system's for checking the server's certificate. Each file goes up under a temporary name
+// beside its own and is renamed into place once whole, as the window does it, so a killed run
+// leaves the files already there as they were. SIGINT or SIGTERM does what Cancel does and
 // ends with "result: cancelled". Exit code 0 when the result is 0, 1 otherwise.
 #include "publish/FtpSession.h"
 #include "publish/UploadRequest.h"
