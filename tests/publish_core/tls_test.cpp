@@ -451,9 +451,16 @@ TEST_F(TlsTest, ATrustedCertificateIsRecordedAndThenTakenSilentlyOnEveryConnecti
     EXPECT_EQ(sent.mid(0, 3),
               QStringList({"> AUTH TLS", "< the certificate is recorded", "> USER tester"}));
 
-    // known from now on, whichever way the data goes and however the host is written
-    for (const bool passive : {true, false}) {
-        SCOPED_TRACE(passive ? "passive" : "active");
+    // known from now on, whichever way the data goes and however the host is
+    // written; also where every data connection shows the certificate anew
+    for (int run = 0; run < 4; ++run) {
+        const bool passive = run % 2 == 0;
+        SCOPED_TRACE(testing::Message() << (passive ? "passive" : "active") << " run " << run);
+        if (run == 2) {
+            ASSERT_TRUE(Fresh("self", {"--tls-data", "--no-resume"})) << Error.toStdString();
+            ASSERT_TRUE(KnownCertificates::Record(
+                KnownCerts(), QString("localhost:%1").arg(Server->Port()), fingerprint));
+        }
         NewSession();
         View.Host = "LocalHost";
         View.Passive = passive;
