@@ -551,6 +551,9 @@ void TFtpClient::AuthReply(int code) {
     }
     // keeps the session, so that the data connections can resume it
     config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    // but a new control connection checks the certificate anew: resuming an
+    // earlier upload's session would skip the check against the record
+    config.setSessionTicket(QByteArray());
     Control->setSslConfiguration(config);
     Control->setPeerVerifyName(HostName.trimmed());
     State = Step::Handshake;
