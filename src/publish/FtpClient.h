@@ -46,9 +46,9 @@ constexpr int CertificateRejected = 20008; // the user would not trust it: no me
 
 // A server certificate that did not verify, as the user is asked about it.
 struct TServerCertificate {
-    QString Server;      // "host:port", as the known certificates name it
-    QString Host;        // as the user typed it
-    QString Subject;     // "CN=..., O=..."
+    QString Server;  // "host:port", as the known certificates name it
+    QString Host;    // as the user typed it
+    QString Subject; // "CN=..., O=..."
     QString Issuer;
     QDateTime ValidFrom; // UTC
     QDateTime ValidTo;

@@ -35,12 +35,12 @@ struct TFTPSendMessages {
     QString HostKeyQuestionDlg; // %1 server, %2 key type, %3 fingerprint
     // A certificate no authority vouches for: the question's lines, why it
     // did not verify, and the refusals.
-    QString CertQuestionDlg;     // %1 server, %2 reasons
-    QString CertSubjectDlg;      // %1
-    QString CertIssuerDlg;       // %1
-    QString CertValidityDlg;     // %1 from, %2 to
-    QString CertFingerprintDlg;  // %1
-    QString CertTrustDlg;        // %1 server
+    QString CertQuestionDlg;    // %1 server, %2 reasons
+    QString CertSubjectDlg;     // %1
+    QString CertIssuerDlg;      // %1
+    QString CertValidityDlg;    // %1 from, %2 to
+    QString CertFingerprintDlg; // %1
+    QString CertTrustDlg;       // %1 server
     QString CertSelfSignedDlg;
     QString CertUnknownIssuerDlg;
     QString CertOtherHostDlg;    // %1 the names it carries, %2 the host typed

@@ -1,7 +1,7 @@
 #include "publish/KnownCertificates.h"
 
-#include "publish/SftpClient.h"
 #include "core/SettingsStore.h"
+#include "publish/SftpClient.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -130,8 +130,8 @@ TEST(Ftpsend, OverTlsAnUnverifiedCertificateIsRecordedOnlyWhenAccepted) {
     f.close();
     const QString site = QString("127.0.0.1:%1").arg(server.Port());
     const QString fingerprint = certs.Fingerprint("self");
-    const QStringList base = {"--tls",  "--host",   site, "--user", "tester", "--pass", "s3cret!",
-                              "--known-certs", known};
+    const QStringList base = {"--tls",   "--host",        site, "--user", "tester", "--pass",
+                              "s3cret!", "--known-certs", known};
 
     TRun r = Ftpsend(base + QStringList{file});
     EXPECT_EQ(Result(r), QString("result: 20007 The FTP server %1 shows a certificate that this "
@@ -172,8 +172,8 @@ TEST(Ftpsend, OverTlsAnUnverifiedCertificateIsRecordedOnlyWhenAccepted) {
     TPyFtpServer expired;
     expired.Options = {"--tls", certs.P("selfexpired.pem"), certs.P("selfexpired.key")};
     ASSERT_TRUE(expired.Start()) << expired.Error.toStdString();
-    r = Ftpsend({"--tls", "--host", QString("127.0.0.1:%1").arg(expired.Port()), "--user",
-                 "tester", "--pass", "s3cret!", "--known-certs", known, "--accept-new-cert", file});
+    r = Ftpsend({"--tls", "--host", QString("127.0.0.1:%1").arg(expired.Port()), "--user", "tester",
+                 "--pass", "s3cret!", "--known-certs", known, "--accept-new-cert", file});
     EXPECT_TRUE(Result(r).startsWith("result: 20002 The FTP server's certificate has expired"))
         << r.Out.toStdString();
     EXPECT_FALSE(QFile::exists(expired.Root() + "voice.mp3"));

@@ -4,10 +4,10 @@
 #include "FtpServers.h"
 #include "TestCertificates.h"
 
+#include "core/TextCatalogue.h"
 #include "publish/FtpClient.h"
 #include "publish/FtpSession.h"
 #include "publish/KnownCertificates.h"
-#include "core/TextCatalogue.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,8 +11,8 @@ bool TTestCertificates::Make() {
     }
     return Run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", P("ca.key"), "-out",
                 P("ca.pem"), "-subj", "/CN=Murmelo Test CA", "-days", "2"}) &&
-           Run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", P("other.key"),
-                "-out", P("other.pem"), "-subj", "/CN=Unknown CA", "-days", "2"}) &&
+           Run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", P("other.key"), "-out",
+                P("other.pem"), "-subj", "/CN=Unknown CA", "-days", "2"}) &&
            Server("good", "ca", "DNS:localhost,IP:127.0.0.1", "2") &&
            Server("wronghost", "ca", "DNS:elsewhere.example", "2") &&
            Server("expired", "ca", "DNS:localhost", "-1") &&
@@ -37,10 +37,9 @@ bool TTestCertificates::Server(const QString& name, const QString& ca, const QSt
         return false;
     ext.write("subjectAltName=" + alt.toLatin1() + "\n");
     ext.close();
-    const QStringList signer = ca.isEmpty()
-                                   ? QStringList{"-signkey", P(name + ".key")}
-                                   : QStringList{"-CA", P(ca + ".pem"), "-CAkey", P(ca + ".key"),
-                                                 "-CAcreateserial"};
+    const QStringList signer = ca.isEmpty() ? QStringList{"-signkey", P(name + ".key")}
+                                            : QStringList{"-CA", P(ca + ".pem"), "-CAkey",
+                                                          P(ca + ".key"), "-CAcreateserial"};
     return Run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", P(name + ".key"), "-out",
                 P(name + ".csr"), "-subj", "/CN=" + alt.section(':', 1).section(',', 0, 0)}) &&
            Run(QStringList{"x509", "-req", "-in", P(name + ".csr")} + signer +

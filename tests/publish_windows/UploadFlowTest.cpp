@@ -443,8 +443,8 @@ TEST_F(UploadFlowTest, OverTlsACertificateNoAuthorityVouchesForIsPutToTheUserFir
     Upload(server.Port());
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
-    EXPECT_TRUE(Responder.Messages[0].Text.startsWith("WARNING: the certificate of the FTP server " +
-                                                      site + " has changed."));
+    EXPECT_TRUE(Responder.Messages[0].Text.startsWith(
+        "WARNING: the certificate of the FTP server " + site + " has changed."));
     EXPECT_TRUE(Responder.Messages[0].Text.contains(certs.Fingerprint("self2") +
                                                     ", but the server now shows " + fingerprint));
     EXPECT_FALSE(Main->UploadOk());

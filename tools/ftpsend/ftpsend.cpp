@@ -16,8 +16,8 @@
 // does not verify follows the same rules as an SSH key, in the file of
 // --known-certs (the program's own unless given): one not recorded ends the
 // upload with its fingerprint (20007) unless --accept-new-cert records it; a
-// changed one (20006) or one out of its dates always ends it. SIGINT or SIGTERM does what Cancel does and
-// ends with "result: cancelled". Exit code 0 when the result is 0, 1 otherwise.
+// changed one (20006) or one out of its dates always ends it. SIGINT or SIGTERM does what Cancel
+// does and ends with "result: cancelled". Exit code 0 when the result is 0, 1 otherwise.
 #include "publish/FtpSession.h"
 #include "publish/UploadRequest.h"
 #include "core/TextCatalogue.h"
@@ -43,10 +43,10 @@ void OnSignal(int) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: ftpsend --host H[:P] [--port P] --user U --pass W [--folder F] [--passive] "
-                 "[--tls] [--ca-file FILE] [--sftp] [--known-hosts FILE] "
-                 "[--accept-new-host-key] [--known-certs FILE] [--accept-new-cert] FILE...\n");
+    std::fprintf(
+        stderr, "usage: ftpsend --host H[:P] [--port P] --user U --pass W [--folder F] [--passive] "
+                "[--tls] [--ca-file FILE] [--sftp] [--known-hosts FILE] "
+                "[--accept-new-host-key] [--known-certs FILE] [--accept-new-cert] FILE...\n");
     return 2;
 }
 
