@@ -478,7 +478,8 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"RecOptionsForm", "TlsCheckHint",
          "Tick this when your hosting provider asks for FTP over TLS (also called FTPS or "
          "FTPES): your password and files then travel encrypted, and the server's certificate "
-         "is checked.",
+         "is checked. A certificate no authority vouches for, as on many shared hosts, is shown "
+         "to you the first time, for you to trust or refuse.",
          "TOptionsForm"},
         {"RecOptionsForm", "SftpCheck", "Upload over SSH (SFTP)", "TOptionsForm"},
         {"RecOptionsForm", "SftpCheckHint",
