@@ -426,6 +426,34 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"FTPUploadForm", "HostKeyQuestionDlg",
          "The server %1 is not known yet. Its %2 key has the fingerprint %3. Compare it with the fingerprint your hosting provider gives. Trust this server and upload?",
          "TFTPSendForm"},
+        {"FTPUploadForm", "CertQuestionDlg",
+         "The FTP server %1 shows a certificate that this computer cannot verify: %2.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "CertSubjectDlg", "Issued to: %1", "TFTPSendForm"},
+        {"FTPUploadForm", "CertIssuerDlg", "Issued by: %1", "TFTPSendForm"},
+        {"FTPUploadForm", "CertValidityDlg", "Valid from %1 to %2", "TFTPSendForm"},
+        {"FTPUploadForm", "CertFingerprintDlg", "SHA-256 fingerprint: %1", "TFTPSendForm"},
+        {"FTPUploadForm", "CertTrustDlg",
+         "Compare the fingerprint with the one your hosting provider gives. Trust this certificate "
+         "for %1 from now on and upload?",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "CertSelfSignedDlg", "it is self-signed, so no authority vouches for it",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "CertUnknownIssuerDlg",
+         "it is not signed by an authority this computer trusts", "TFTPSendForm"},
+        {"FTPUploadForm", "CertOtherHostDlg", "it was issued for %1, not for %2", "TFTPSendForm"},
+        {"FTPUploadForm", "CertReasonsJoin", ", and ", "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorCertChangedDlg",
+         "WARNING: the certificate of the FTP server %1 has changed. The certificate trusted for "
+         "it has the SHA-256 fingerprint %2, but the server now shows %3. This can mean that "
+         "someone is intercepting the connection, so nothing was sent. If your hosting provider "
+         "confirms that its certificate was changed, remove the server's line from %4 and upload "
+         "again.",
+         "TFTPSendForm"},
+        {"FTPUploadForm", "ErrorCertUnknownDlg",
+         "The FTP server %1 shows a certificate that this computer cannot verify (%2), so nothing "
+         "was sent. Its SHA-256 fingerprint is %3.",
+         "TFTPSendForm"},
         {"FTPUploadForm", "ProcessedLbl0", "Processed ", "TFTPSendForm"},
         {"FTPUploadForm", "ProcessedLbl1", " of ", "TFTPSendForm"},
         {"FTPUploadForm", "UploadFilesDlg", "Uploading Files.", "TFTPSendForm"},
@@ -462,7 +490,8 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
         {"RecOptionsForm", "TlsCheckHint",
          "Tick this when your hosting provider asks for FTP over TLS (also called FTPS or "
          "FTPES): your password and files then travel encrypted, and the server's certificate "
-         "is checked.",
+         "is checked. A certificate no authority vouches for, as on many shared hosts, is shown "
+         "to you the first time, for you to trust or refuse.",
          "TOptionsForm"},
         {"RecOptionsForm", "SftpCheck", "Upload over SSH (SFTP)", "TOptionsForm"},
         {"RecOptionsForm", "SftpCheckHint",

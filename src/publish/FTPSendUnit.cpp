@@ -223,6 +223,13 @@ bool TFTPSendForm::TrustHostKey(const QString& server, const QString& type,
                          mbNo) == mrYes;
 }
 
+bool TFTPSendForm::TrustCertificate(const TServerCertificate&, const QString& question) {
+    const QPoint p = StandardMessagePos(this, 240);
+    // as with an unknown SSH key: Enter alone trusts nothing
+    return MessageDlgPos(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, p.x(), p.y(), this,
+                         mbNo) == mrYes;
+}
+
 bool TFTPSendForm::UseTls() {
     return Settings.Tls;
 }

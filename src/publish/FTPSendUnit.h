@@ -100,6 +100,7 @@ class TFTPSendForm : public QWidget, private TFtpSessionView {
     bool UseSftp() override;
     bool TrustHostKey(const QString& server, const QString& type,
                       const QString& fingerprint) override;
+    bool TrustCertificate(const TServerCertificate& certificate, const QString& question) override;
     void PlaceWindow() override;
     void ResetDisplay() override;
     void SessionStarting() override;

@@ -1,5 +1,9 @@
 #include "publish/FtpClient.h"
 
+#include "publish/KnownCertificates.h"
+
+#include <QDir>
+
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -63,11 +67,11 @@ class TGracefulClose : public QObject {
 };
 } // namespace
 
-TFtpClient::TFtpClient(QObject* parent) : TTransferClient(parent) {
+TFtpClient::TFtpClient(QObject* parent)
+    : TTransferClient(parent), KnownCertsFile(DefaultKnownCertsFile()) {
     Control = new QSslSocket(this);
     connect(Control, &QSslSocket::encrypted, this, &TFtpClient::ControlEncrypted);
-    connect(Control, &QSslSocket::sslErrors, this,
-            [this](const QList<QSslError>& errors) { ControlTlsError = TlsFailure(errors); });
+    connect(Control, &QSslSocket::sslErrors, this, &TFtpClient::ControlSslErrors);
     connect(Control, &QTcpSocket::connected, this, &TFtpClient::ControlConnected);
     connect(Control, &QTcpSocket::readyRead, this, &TFtpClient::ControlReadyRead);
     connect(Control, &QTcpSocket::errorOccurred, this, &TFtpClient::ControlError);
@@ -107,6 +111,7 @@ bool TFtpClient::Begin(TFtpRequest kind) {
     if (Request != TFtpRequest::None || State == Step::Closing || QuitAfterRename)
         return false;
     Request = kind;
+    ErrorArguments.clear();
     return true;
 }
 
@@ -218,6 +223,7 @@ bool TFtpClient::OpenAsync() {
     }
     EpsvRefused = false;
     ControlTlsError = 0;
+    Accepted = Pending = QSslCertificate();
     State = Step::Lookup;
     LookupId = QHostInfo::lookupHost(HostName.trimmed(), this,
                                      [this](const QHostInfo& info) { LookedUp(info); });
@@ -434,6 +440,8 @@ void TFtpClient::ControlError(QAbstractSocket::SocketError error) {
     }
     if (Request == TFtpRequest::None)
         return;
+    if (State == Step::Trust)
+        return; // told once the user has decided
     if (State == Step::Handshake)
         return Fail(ControlTlsError ? ControlTlsError : TlsError::HandshakeFailed);
     int code = 500;
@@ -460,6 +468,8 @@ void TFtpClient::ControlDisconnected() {
         return;
     if (Control->bytesAvailable() > 0)
         ControlReadyRead();
+    if (State == Step::Trust && Request != TFtpRequest::None)
+        return; // told once the user has decided
     if (State == Step::Closing) {
         CloseConnections();
         return;
@@ -521,6 +531,7 @@ void TFtpClient::OnReply(int code) {
     case Step::Lookup:
     case Step::Connecting:
     case Step::Handshake:
+    case Step::Trust:
     case Step::DataConnecting:
         return; // nothing asked: logged only
     }
@@ -570,6 +581,9 @@ void TFtpClient::AuthReply(int code) {
     }
     // keeps the session, so that the data connections can resume it
     config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    // but a new control connection checks the certificate anew: resuming an
+    // earlier upload's session would skip the check against the record
+    config.setSessionTicket(QByteArray());
     Control->setSslConfiguration(config);
     Control->setPeerVerifyName(HostName.trimmed());
     State = Step::Handshake;
@@ -577,8 +591,156 @@ void TFtpClient::AuthReply(int code) {
 }
 
 void TFtpClient::ControlEncrypted() {
-    if (State == Step::Handshake)
-        SendUser();
+    if (State != Step::Handshake)
+        return;
+    if (Pending.isNull())
+        return SendUser();
+    // Nothing goes out until the user has decided. The question waits for
+    // the socket's own signal to be over.
+    State = Step::Trust;
+    const quint64 generation = Generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == Generation && State == Step::Trust)
+                AskTrust();
+        },
+        Qt::QueuedConnection);
+}
+
+void TFtpClient::AskTrust() {
+    const quint64 generation = Generation;
+    const bool trust = TrustNewCertificate && TrustNewCertificate(PendingInfo);
+    if (generation != Generation || State != Step::Trust)
+        return; // dropped while the user decided
+    const QSslCertificate certificate = Pending;
+    Pending = QSslCertificate();
+    if (!trust)
+        return Fail(TlsError::CertificateRejected);
+    if (!Connected())
+        return Fail(WsaError::ConnAborted);
+    Accepted = certificate;
+    if (KnownCertificates::Record(KnownCertsFile, PendingInfo.Server, PendingInfo.Fingerprint))
+        emit Display(QStringLiteral("< the certificate is recorded"));
+    else
+        emit Display(QStringLiteral("< the certificate could not be recorded in ") +
+                     QDir::toNativeSeparators(KnownCertsFile));
+    SendUser();
+}
+
+namespace {
+QString DistinguishedName(const QSslCertificate& c, bool issuer) {
+    static const std::pair<QSslCertificate::SubjectInfo, const char*> parts[] = {
+        {QSslCertificate::CommonName, "CN"},
+        {QSslCertificate::OrganizationalUnitName, "OU"},
+        {QSslCertificate::Organization, "O"},
+        {QSslCertificate::LocalityName, "L"},
+        {QSslCertificate::StateOrProvinceName, "ST"},
+        {QSslCertificate::CountryName, "C"}};
+    QStringList out;
+    for (const auto& [info, label] : parts)
+        for (const QString& v : issuer ? c.issuerInfo(info) : c.subjectInfo(info))
+            out << QLatin1String(label) + QLatin1Char('=') + v;
+    return out.join(QStringLiteral(", "));
+}
+} // namespace
+
+int TFtpClient::Overrulable(const QSslCertificate& certificate, const QList<QSslError>& errors,
+                            TServerCertificate& info) const {
+    const int refusal = TlsFailure(errors);
+    if (certificate.isNull())
+        return refusal;
+    // Out of its dates it proves nothing, whoever trusted it once.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (certificate.effectiveDate() > now || certificate.expiryDate() < now)
+        return TlsError::Expired;
+    for (const QSslError& e : errors) {
+        switch (e.error()) {
+        case QSslError::CertificateExpired:
+        case QSslError::CertificateNotYetValid:
+            return TlsError::Expired;
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+            info.SelfSigned = true;
+            break;
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::CertificateUntrusted:
+            info.UnknownIssuer = true;
+            break;
+        case QSslError::HostNameMismatch:
+            info.OtherHost = true;
+            break;
+        default:
+            return refusal; // a broken or misused certificate is no question
+        }
+    }
+    info.Host = HostName.trimmed();
+    info.Server = KnownCertificates::ServerName(info.Host, Port);
+    info.Subject = DistinguishedName(certificate, false);
+    info.Issuer = DistinguishedName(certificate, true);
+    info.ValidFrom = certificate.effectiveDate().toUTC();
+    info.ValidTo = certificate.expiryDate().toUTC();
+    info.Fingerprint = KnownCertificates::Fingerprint(certificate);
+    const auto alternatives = certificate.subjectAlternativeNames();
+    for (auto it = alternatives.cbegin(); it != alternatives.cend(); ++it)
+        if (it.key() == QSsl::DnsEntry || it.key() == QSsl::IpAddressEntry)
+            info.Names << it.value();
+    if (info.Names.isEmpty())
+        info.Names = certificate.subjectInfo(QSslCertificate::CommonName);
+    return 0;
+}
+
+void TFtpClient::ControlSslErrors(const QList<QSslError>& errors) {
+    // Not ignored, the errors end the handshake and this is its reason.
+    ControlTlsError = TlsFailure(errors);
+    TServerCertificate info;
+    const QSslCertificate certificate = Control->peerCertificate();
+    if (const int refusal = Overrulable(certificate, errors, info)) {
+        ControlTlsError = refusal;
+        return;
+    }
+    const QString recorded = KnownCertificates::Lookup(KnownCertsFile, info.Server);
+    if (recorded == info.Fingerprint) {
+        emit Display(QStringLiteral("< trusted certificate ") + info.Fingerprint);
+        Accepted = certificate;
+        Control->ignoreSslErrors();
+        return;
+    }
+    if (!recorded.isEmpty()) {
+        // never a question: the user would only learn to say Yes
+        emit Display(QStringLiteral("< the certificate has changed: ") + info.Fingerprint);
+        ControlTlsError = TlsError::CertificateChanged;
+        ErrorArguments = {info.Server, recorded, info.Fingerprint,
+                          QDir::toNativeSeparators(KnownCertsFile)};
+        return;
+    }
+    if (!TrustNewCertificate)
+        return;
+    emit Display(QStringLiteral("< unverified certificate ") + info.Fingerprint);
+    Pending = certificate;
+    PendingInfo = info;
+    Control->ignoreSslErrors();
+}
+
+void TFtpClient::DataSslErrors(QSslSocket* socket, const QList<QSslError>& errors) {
+    DataTlsError = TlsFailure(errors);
+    if (Accepted.isNull())
+        return; // the control connection's certificate verified: so must this one
+    TServerCertificate info;
+    const QSslCertificate certificate = socket->peerCertificate();
+    if (const int refusal = Overrulable(certificate, errors, info)) {
+        DataTlsError = refusal;
+        return;
+    }
+    if (certificate == Accepted) {
+        socket->ignoreSslErrors();
+        return;
+    }
+    DataTlsError = TlsError::CertificateChanged;
+    ErrorArguments = {info.Server, KnownCertificates::Fingerprint(Accepted), info.Fingerprint,
+                      QDir::toNativeSeparators(KnownCertsFile)};
 }
 
 void TFtpClient::LoggedIn() {
@@ -886,7 +1048,7 @@ bool TFtpClient::SecureData(QSslSocket* socket) {
     connect(socket, &QSslSocket::encrypted, this, &TFtpClient::DataEncrypted);
     connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] { PumpData(); });
     connect(socket, &QSslSocket::sslErrors, this,
-            [this](const QList<QSslError>& errors) { DataTlsError = TlsFailure(errors); });
+            [this, socket](const QList<QSslError>& errors) { DataSslErrors(socket, errors); });
     socket->startClientEncryption();
     return true;
 }

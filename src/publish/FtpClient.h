@@ -12,6 +12,7 @@
 #include "publish/TransferClient.h"
 
 #include <QAbstractSocket>
+#include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -20,6 +21,7 @@
 #include <QSslCertificate>
 #include <QSslError>
 #include <QString>
+#include <functional>
 
 class QTcpServer;
 class QSslSocket;
@@ -33,7 +35,30 @@ constexpr int Expired = 20002;         // certificate out of its validity dates
 constexpr int WrongHost = 20003;       // certificate issued for another name
 constexpr int NotTrusted = 20004;      // no trusted authority vouches for it
 constexpr int HandshakeFailed = 20005; // any other failure of the handshake
+// A certificate no authority vouches for, unlike the one trusted for the
+// server before. Arguments: server, trusted fingerprint, offered one, file.
+constexpr int CertificateChanged = 20006;
+// No one was there to ask about a certificate no authority vouches for.
+// Arguments: server, the reasons in the message's words, fingerprint.
+constexpr int CertificateUnknown = 20007;
+constexpr int CertificateRejected = 20008; // the user would not trust it: no message
 } // namespace TlsError
+
+// A server certificate that did not verify, as the user is asked about it.
+struct TServerCertificate {
+    QString Server;  // "host:port", as the known certificates name it
+    QString Host;    // as the user typed it
+    QString Subject; // "CN=..., O=..."
+    QString Issuer;
+    QDateTime ValidFrom; // UTC
+    QDateTime ValidTo;
+    QString Fingerprint; // SHA-256
+    QStringList Names;   // the hosts it was issued for
+    // why it did not verify
+    bool SelfSigned = false;
+    bool UnknownIssuer = false;
+    bool OtherHost = false;
+};
 
 class TFtpClient : public TTransferClient {
     Q_OBJECT
@@ -51,6 +76,13 @@ class TFtpClient : public TTransferClient {
     // ExtraAuthorities.
     bool Tls = false;
     QList<QSslCertificate> ExtraAuthorities;
+    // A certificate that does not verify only because of who signed it or
+    // the name it carries is taken when KnownCertsFile records it for the
+    // server; a new one is put to TrustNewCertificate (unset: refused as
+    // unverified), and recorded when trusted. One out of its dates, or
+    // other than the one recorded, is always refused.
+    QString KnownCertsFile; // DefaultKnownCertsFile() unless set
+    std::function<bool(const TServerCertificate&)> TrustNewCertificate;
 
     int DataTimeoutMs = 30000; // wait for the server's data connection after its 150
     int QuitTimeoutMs = 5000;  // QuitAndClose waits this long for the goodbye
@@ -87,6 +119,7 @@ class TFtpClient : public TTransferClient {
         Greeting,
         AuthTls,
         Handshake, // control connection becoming encrypted
+        Trust,     // encrypted; the user decides on its certificate
         User,
         Pass,
         Acct,
@@ -126,6 +159,13 @@ class TFtpClient : public TTransferClient {
     void GreetingReply(int code);
     void AuthReply(int code);
     void ControlEncrypted();
+    void ControlSslErrors(const QList<QSslError>& errors);
+    void DataSslErrors(QSslSocket* socket, const QList<QSslError>& errors);
+    // 0 when `certificate` fails only on what the user may overrule (its
+    // signer, its name; `info` says which), otherwise the refusal's error.
+    int Overrulable(const QSslCertificate& certificate, const QList<QSslError>& errors,
+                    TServerCertificate& info) const;
+    void AskTrust();
     void SendUser();
     void LoggedIn();
     void PbszReply(int code);
@@ -184,6 +224,11 @@ class TFtpClient : public TTransferClient {
     bool DataSecure = false;  // the data connection's handshake is done
     qintptr KeptDescriptor = -1; // secure data socket held open for its close
     int ControlTlsError = 0;  // why the control handshake failed
+    // the certificate taken without an authority for this connection, which
+    // the data connections must show too
+    QSslCertificate Accepted;
+    QSslCertificate Pending; // waiting for the user's word
+    TServerCertificate PendingInfo;
     int DataTlsError = 0;     // why a data handshake failed
     QByteArray LastReply;     // text of the reply's last line
     bool MoreAfterReply = false; // bytes followed the reply in hand

@@ -43,6 +43,18 @@ void TFTPSendMessages::Load(const TTextCatalogue& cat) {
     ErrorSshDlg = text("ErrorSshDlg");
     ErrorNoSftpDlg = text("ErrorNoSftpDlg");
     HostKeyQuestionDlg = text("HostKeyQuestionDlg");
+    CertQuestionDlg = text("CertQuestionDlg");
+    CertSubjectDlg = text("CertSubjectDlg");
+    CertIssuerDlg = text("CertIssuerDlg");
+    CertValidityDlg = text("CertValidityDlg");
+    CertFingerprintDlg = text("CertFingerprintDlg");
+    CertTrustDlg = text("CertTrustDlg");
+    CertSelfSignedDlg = text("CertSelfSignedDlg");
+    CertUnknownIssuerDlg = text("CertUnknownIssuerDlg");
+    CertOtherHostDlg = text("CertOtherHostDlg");
+    CertReasonsJoin = text("CertReasonsJoin");
+    ErrorCertChangedDlg = text("ErrorCertChangedDlg");
+    ErrorCertUnknownDlg = text("ErrorCertUnknownDlg");
     ProcessedLbl = pieces("ProcessedLbl", 2);
     UploadFilesDlg = text("UploadFilesDlg");
     UploadedClickNextDlg = text("UploadedClickNextDlg");
@@ -50,11 +62,7 @@ void TFTPSendMessages::Load(const TTextCatalogue& cat) {
 
 TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code, const QStringList& arguments,
                                  bool sftp) {
-    const auto with = [&arguments](QString text) {
-        for (const QString& a : arguments)
-            text = text.arg(a);
-        return text;
-    };
+    const auto with = [&arguments](const QString& text) { return FillArguments(text, arguments); };
     const auto withCode = [code](const QStringList& p) {
         return p.value(0) + QString::number(code) + p.mid(1).join(QString());
     };
@@ -87,6 +95,10 @@ TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code, const QStr
         return {m.ErrorCertUntrustedDlg, 240};
     case TlsError::HandshakeFailed:
         return {m.ErrorTlsDlg, 240};
+    case TlsError::CertificateChanged:
+        return {with(m.ErrorCertChangedDlg), 240};
+    case TlsError::CertificateUnknown:
+        return {with(m.ErrorCertUnknownDlg), 240};
     case SshError::HostKeyChanged:
         return {with(m.ErrorHostKeyChangedDlg), 240};
     case SshError::HostKeyUnknown:
@@ -102,4 +114,46 @@ TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code, const QStr
     default:
         return {withCode(m.ErrorUploadDlg), 240};
     }
+}
+
+QString FillArguments(const QString& text, const QStringList& arguments) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 1 < text.size() && text[i + 1] >= QLatin1Char('1') &&
+            text[i + 1] <= QLatin1Char('9')) {
+            const int n = text[i + 1].digitValue() - 1;
+            if (n < arguments.size()) {
+                out += arguments[n];
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+QString CertificateReasons(const TFTPSendMessages& m, const TServerCertificate& c) {
+    QStringList reasons;
+    if (c.SelfSigned)
+        reasons << m.CertSelfSignedDlg;
+    else if (c.UnknownIssuer)
+        reasons << m.CertUnknownIssuerDlg;
+    if (c.OtherHost)
+        reasons << FillArguments(m.CertOtherHostDlg, {c.Names.join(QStringLiteral(", ")), c.Host});
+    return reasons.join(m.CertReasonsJoin);
+}
+
+QString CertificateQuestion(const TFTPSendMessages& m, const TServerCertificate& c) {
+    const auto date = [](const QDateTime& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+    return QStringList{FillArguments(m.CertQuestionDlg, {c.Server, CertificateReasons(m, c)}),
+                       QString(),
+                       FillArguments(m.CertSubjectDlg, {c.Subject}),
+                       FillArguments(m.CertIssuerDlg, {c.Issuer}),
+                       FillArguments(m.CertValidityDlg, {date(c.ValidFrom), date(c.ValidTo)}),
+                       FillArguments(m.CertFingerprintDlg, {c.Fingerprint}),
+                       QString(),
+                       FillArguments(m.CertTrustDlg, {c.Server})}
+        .join(QLatin1Char('\n'));
 }

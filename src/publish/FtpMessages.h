@@ -33,12 +33,28 @@ struct TFTPSendMessages {
     QString ErrorSshDlg;       // %1 the SSH library's words
     QString ErrorNoSftpDlg;    // %1 the SSH library's words
     QString HostKeyQuestionDlg; // %1 server, %2 key type, %3 fingerprint
+    // A certificate no authority vouches for: the question's lines, why it
+    // did not verify, and the refusals.
+    QString CertQuestionDlg;    // %1 server, %2 reasons
+    QString CertSubjectDlg;     // %1
+    QString CertIssuerDlg;      // %1
+    QString CertValidityDlg;    // %1 from, %2 to
+    QString CertFingerprintDlg; // %1
+    QString CertTrustDlg;       // %1 server
+    QString CertSelfSignedDlg;
+    QString CertUnknownIssuerDlg;
+    QString CertOtherHostDlg;    // %1 the names it carries, %2 the host typed
+    QString CertReasonsJoin;     // between two reasons
+    QString ErrorCertChangedDlg; // %1 server, %2 trusted, %3 offered, %4 file
+    QString ErrorCertUnknownDlg; // %1 server, %2 reasons, %3 fingerprint
     QStringList ProcessedLbl; // 0..1, around the sent count
     QString UploadFilesDlg;
     QString UploadedClickNextDlg;
 
     void Load(const TTextCatalogue& catalogue);
 };
+
+struct TServerCertificate;
 
 struct TFtpErrorMessage {
     QString Text;
@@ -49,3 +65,11 @@ struct TFtpErrorMessage {
 // picks the words for an upload over SSH where they differ.
 TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code,
                                  const QStringList& arguments = {}, bool sftp = false);
+
+// Why the certificate did not verify, in the catalogue's words.
+QString CertificateReasons(const TFTPSendMessages& m, const TServerCertificate& c);
+// The question that puts a certificate to the user, one line per detail.
+QString CertificateQuestion(const TFTPSendMessages& m, const TServerCertificate& c);
+// %1, %2, ... of `text` filled in one pass, so that a value that itself
+// holds "%2" (a certificate's subject may) stays as it is.
+QString FillArguments(const QString& text, const QStringList& arguments);

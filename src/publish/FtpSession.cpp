@@ -26,6 +26,9 @@ TFtpSession::TFtpSession(TFtpSessionView& view, QObject* parent)
     Sftp.TrustNewKey = [this](const QString& server, const QString& type, const QString& fp) {
         return View.TrustHostKey(server, type, fp);
     };
+    Client.TrustNewCertificate = [this](const TServerCertificate& certificate) {
+        return View.TrustCertificate(certificate, CertificateQuestion(Messages, certificate));
+    };
 }
 
 void TFtpSession::FTPInit() {
@@ -119,7 +122,7 @@ void TFtpSession::SendAllRequestDone(TFtpRequest kind, int error) {
         !HeldServerMessage.isEmpty())
         View.ShowServerMessage(HeldServerMessage);
     HeldServerMessage.clear();
-    if (error == SshError::HostKeyRejected) {
+    if (error == SshError::HostKeyRejected || error == TlsError::CertificateRejected) {
         // the user would not trust the server: nothing was sent, nothing to say
         Closing();
         return;

@@ -30,6 +30,12 @@ class TFtpSessionView {
                               const QString& /*fingerprint*/) {
         return false;
     }
+    // An FTP server's certificate that no authority vouches for: whether to
+    // trust (and record) it. `question` puts it in the catalogue's words.
+    virtual bool TrustCertificate(const TServerCertificate& /*certificate*/,
+                                  const QString& /*question*/) {
+        return false;
+    }
 
     virtual void PlaceWindow() {}     // before the session is prepared
     virtual void ResetDisplay() {}    // empty log, progress 0, messages hidden

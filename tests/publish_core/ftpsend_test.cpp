@@ -3,6 +3,7 @@
 
 #include "FtpServers.h"
 #include "SshServer.h"
+#include "TestCertificates.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,15 @@ TEST(Ftpsend, APortThatIsNoPortIsRefused) {
     EXPECT_TRUE(r.Out.isEmpty());
 }
 
+// The last line carries the outcome's code, and the exit status agrees with it.
+QString Result(const TRun& r) {
+    const QString last = r.Out.trimmed().section('\n', -1);
+    EXPECT_TRUE(last.startsWith("result: ")) << r.Out.toStdString();
+    const int code = last.section(' ', 1, 1).toInt();
+    EXPECT_EQ(code != 0, r.Exit != 0) << last.toStdString();
+    return last;
+}
+
 TEST(Ftpsend, OverSftpAnUnknownKeyIsRecordedOnlyWhenAccepted) {
     TSshServer server;
     if (!server.Start())
@@ -81,14 +91,7 @@ TEST(Ftpsend, OverSftpAnUnknownKeyIsRecordedOnlyWhenAccepted) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(70000, 's'));
     f.close();
-    // the last line carries the outcome's code, and the exit status agrees with it
-    const auto result = [](const TRun& r) {
-        const QString last = r.Out.trimmed().section('\n', -1);
-        EXPECT_TRUE(last.startsWith("result: ")) << r.Out.toStdString();
-        const int code = last.section(' ', 1, 1).toInt();
-        EXPECT_EQ(code != 0, r.Exit != 0) << last.toStdString();
-        return last;
-    };
+    const auto result = Result;
     const QStringList base = {"--sftp", "--host", QString("127.0.0.1:%1").arg(server.Port()),
                               "--user", TSshServer::User, "--known-hosts", known};
     TRun r = Ftpsend(base + QStringList{"--pass", TSshServer::Password, file});
@@ -109,6 +112,71 @@ TEST(Ftpsend, OverSftpAnUnknownKeyIsRecordedOnlyWhenAccepted) {
     r = Ftpsend(base + QStringList{"--pass", "wrong", file});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_TRUE(result(r).startsWith("result: 530 ")) << r.Out.toStdString();
+}
+
+TEST(Ftpsend, OverTlsAnUnverifiedCertificateIsRecordedOnlyWhenAccepted) {
+    TTestCertificates certs;
+    if (!certs.Make())
+        GTEST_SKIP() << certs.Error.toStdString();
+    TPyFtpServer server;
+    server.Options = {"--tls", certs.P("self.pem"), certs.P("self.key")};
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    QTemporaryDir files;
+    const QString file = files.path() + "/voice.mp3", known = files.path() + "/known_certs";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(70000, 't'));
+    f.close();
+    const QString site = QString("127.0.0.1:%1").arg(server.Port());
+    const QString fingerprint = certs.Fingerprint("self");
+    const QStringList base = {"--tls",   "--host",        site, "--user", "tester", "--pass",
+                              "s3cret!", "--known-certs", known};
+
+    TRun r = Ftpsend(base + QStringList{file});
+    EXPECT_EQ(Result(r), QString("result: 20007 The FTP server %1 shows a certificate that this "
+                                 "computer cannot verify (it is self-signed, so no authority "
+                                 "vouches for it), so nothing was sent. Its SHA-256 fingerprint "
+                                 "is %2.")
+                             .arg(site, fingerprint));
+    EXPECT_FALSE(r.Out.contains("> USER"));
+    EXPECT_FALSE(QFile::exists(known));
+    EXPECT_FALSE(QFile::exists(server.Root() + "voice.mp3"));
+
+    r = Ftpsend(base + QStringList{"--accept-new-cert", file});
+    EXPECT_EQ(Result(r), "result: 0");
+    EXPECT_EQ(QFileInfo(server.Root() + "voice.mp3").size(), 70000);
+    QFile record(known);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record.readAll(), (site + " " + fingerprint + "\n").toLatin1());
+    record.close();
+
+    // recorded: no word needed any more
+    QFile::remove(server.Root() + "voice.mp3");
+    r = Ftpsend(base + QStringList{file});
+    EXPECT_EQ(Result(r), "result: 0");
+    EXPECT_TRUE(QFile::exists(server.Root() + "voice.mp3"));
+
+    // another certificate on record for the server: refused, accepted or not
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write((site + " " + certs.Fingerprint("self2") + "\n").toLatin1());
+    record.close();
+    r = Ftpsend(base + QStringList{"--accept-new-cert", file});
+    const QString changed = Result(r);
+    EXPECT_TRUE(changed.startsWith("result: 20006 WARNING: the certificate of the FTP server " +
+                                   site + " has changed."))
+        << changed.toStdString();
+    EXPECT_TRUE(changed.contains(certs.Fingerprint("self2")) && changed.contains(fingerprint));
+
+    // out of its dates: refused, accepted or not
+    TPyFtpServer expired;
+    expired.Options = {"--tls", certs.P("selfexpired.pem"), certs.P("selfexpired.key")};
+    ASSERT_TRUE(expired.Start()) << expired.Error.toStdString();
+    r = Ftpsend({"--tls", "--host", QString("127.0.0.1:%1").arg(expired.Port()), "--user", "tester",
+                 "--pass", "s3cret!", "--known-certs", known, "--accept-new-cert", file});
+    EXPECT_TRUE(Result(r).startsWith("result: 20002 The FTP server's certificate has expired"))
+        << r.Out.toStdString();
+    EXPECT_FALSE(QFile::exists(expired.Root() + "voice.mp3"));
 }
 
 } // namespace

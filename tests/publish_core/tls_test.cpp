@@ -2,27 +2,33 @@
 // and server certificates made here by the openssl command.
 
 #include "FtpServers.h"
+#include "TestCertificates.h"
 
+#include "core/TextCatalogue.h"
 #include "publish/FtpClient.h"
 #include "publish/FtpSession.h"
-#include "core/TextCatalogue.h"
+#include "publish/KnownCertificates.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
+
+int Mode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
 
 class TTlsView : public TFtpSessionView {
   public:
@@ -32,6 +38,9 @@ class TTlsView : public TFtpSessionView {
     std::vector<int> Errors;
     QStringList Texts;
     int Completed = 0, Closed = 0;
+    bool Trust = false; // the answer to a certificate question
+    std::vector<TServerCertificate> Asked;
+    QStringList Questions;
 
     QString GetFtpHost() override { return Host; }
     QString GetFtpUser() override { return "tester"; }
@@ -46,55 +55,14 @@ class TTlsView : public TFtpSessionView {
     }
     void ShowCompleted() override { ++Completed; }
     void CloseWindow() override { ++Closed; }
+    bool TrustCertificate(const TServerCertificate& c, const QString& question) override {
+        Asked.push_back(c);
+        Questions << question;
+        return Trust;
+    }
 };
 
-// One authority and the server certificates it signs, plus one from an
-// authority nobody added; made once for all the tests.
-class TCertificates {
-  public:
-    bool Make() {
-        if (QStandardPaths::findExecutable("openssl").isEmpty()) {
-            Error = "no openssl command";
-            return false;
-        }
-        return Run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", P("ca.key"), "-out",
-                    P("ca.pem"), "-subj", "/CN=Murmelo Test CA", "-days", "2"}) &&
-               Run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", P("other.key"),
-                    "-out", P("other.pem"), "-subj", "/CN=Unknown CA", "-days", "2"}) &&
-               Server("good", "ca", "DNS:localhost,IP:127.0.0.1", "2") &&
-               Server("wronghost", "ca", "DNS:elsewhere.example", "2") &&
-               Server("expired", "ca", "DNS:localhost", "-1") &&
-               Server("unknown", "other", "DNS:localhost", "2");
-    }
-    QString P(const QString& name) const { return Dir.path() + "/" + name; }
-    QString Error;
-
-  private:
-    bool Server(const QString& name, const QString& ca, const QString& alt, const QString& days) {
-        QFile ext(P(name + ".ext"));
-        if (!ext.open(QIODevice::WriteOnly))
-            return false;
-        ext.write("subjectAltName=" + alt.toLatin1() + "\n");
-        ext.close();
-        return Run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", P(name + ".key"), "-out",
-                    P(name + ".csr"), "-subj", "/CN=" + alt.section(':', 1).section(',', 0, 0)}) &&
-               Run({"x509", "-req", "-in", P(name + ".csr"), "-CA", P(ca + ".pem"), "-CAkey",
-                    P(ca + ".key"), "-CAcreateserial", "-out", P(name + ".pem"), "-days", days,
-                    "-extfile", P(name + ".ext")});
-    }
-    bool Run(const QStringList& args) {
-        QProcess p;
-        p.start("openssl", args);
-        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-            Error = "openssl " + args.join(' ') + ": " + p.readAllStandardError();
-            return false;
-        }
-        return true;
-    }
-    QTemporaryDir Dir;
-};
-
-TCertificates* Certs = nullptr;
+TTestCertificates* Certs = nullptr;
 
 // Someone in the middle of a TLS-capable server: after the 234 it slips
 // bytes of its own in clear before the handshake, on the control
@@ -170,7 +138,7 @@ class TMiddleServer : public QTcpServer {
 class TlsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        Certs = new TCertificates;
+        Certs = new TTestCertificates;
         if (!Certs->Make()) {
             MakeError = Certs->Error;
             delete Certs;
@@ -189,14 +157,7 @@ class TlsTest : public ::testing::Test {
     // a server without TLS) and the script's `extra` options; false when the
     // server does not start.
     bool Fresh(const QString& name, const QStringList& extra = {}) {
-        Session.reset();
-        View = TTlsView();
-        Contents.clear();
-        Session = std::make_unique<TFtpSession>(View);
-        Session->Messages.Load(TTextCatalogue::FromBytes({}));
-        Session->Client.QuitTimeoutMs = 300;
-        Session->Client.ExtraAuthorities = QSslCertificate::fromPath(Certs->P("ca.pem"));
-        Files = std::make_unique<QTemporaryDir>();
+        NewSession();
         Server = std::make_unique<TPyFtpServer>();
         if (!name.isEmpty())
             Server->Options = {"--tls", Certs->P(name + ".pem"), Certs->P(name + ".key")};
@@ -207,6 +168,19 @@ class TlsTest : public ::testing::Test {
         }
         return true;
     }
+    // A fresh session and files to send, for the same server.
+    void NewSession() {
+        Session.reset();
+        View = TTlsView();
+        Contents.clear();
+        Session = std::make_unique<TFtpSession>(View);
+        Session->Messages.Load(TTextCatalogue::FromBytes({}));
+        Session->Client.QuitTimeoutMs = 300;
+        Session->Client.ExtraAuthorities = QSslCertificate::fromPath(Certs->P("ca.pem"));
+        Session->Client.KnownCertsFile = KnownCerts();
+        Files = std::make_unique<QTemporaryDir>();
+    }
+    QString KnownCerts() const { return Known.path() + "/config/known_certs"; }
     void MakeFiles() {
         const QStringList ext = {".mp3", ".swf", ".htm", ".txt", "_email.htm"};
         for (int i = 0; i < ext.size(); ++i) {
@@ -236,6 +210,7 @@ class TlsTest : public ::testing::Test {
 
     static inline QString MakeError;
     QString Error;
+    QTemporaryDir Known;
     std::unique_ptr<QTemporaryDir> Files;
     TTlsView View;
     std::unique_ptr<TPyFtpServer> Server;
@@ -312,6 +287,8 @@ TEST_F(TlsTest, BadCertificatesEndTheSessionWithTheirReasonAndSendNothing) {
                          Case{"unknown", TlsError::NotTrusted}, Case{"good", TlsError::NotTrusted}}) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(Fresh(c.Name)) << Error.toStdString();
+        // with no one to ask, a certificate that does not verify is refused
+        Session->Client.TrustNewCertificate = {};
         // without our authority, only the system's are asked: they do not
         // know the test authority
         if (QString(c.Name) == "good")
@@ -401,6 +378,173 @@ TEST_F(TlsTest, ServerRequiringTlsRefusesAClearTextLogin) {
     EXPECT_GE(View.Errors[0], 500);
     EXPECT_LT(View.Errors[0], 600);
     EXPECT_TRUE(QDir(Server->Root()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(TlsTest, ACertificateNoAuthorityVouchesForIsPutToTheUserAndNoSendsNothing) {
+    struct Case {
+        const char* Name;
+        bool SelfSigned, UnknownIssuer, OtherHost;
+        const char* Issuer;
+        const char* Reasons;
+    };
+    const Case cases[] = {
+        {"self", true, false, false, "CN=localhost",
+         "it is self-signed, so no authority vouches for it"},
+        {"wronghost", false, false, true, "CN=Murmelo Test CA",
+         "it was issued for elsewhere.example, not for localhost"},
+        {"unknown", false, true, false, "CN=Unknown CA",
+         "it is not signed by an authority this computer trusts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Fresh(c.Name)) << Error.toStdString();
+        MakeFiles();
+        Run();
+        ASSERT_EQ(View.Asked.size(), 1u) << Log();
+        const TServerCertificate& asked = View.Asked[0];
+        const QString server = QString("localhost:%1").arg(Server->Port());
+        EXPECT_EQ(asked.Server, server);
+        EXPECT_EQ(asked.Fingerprint, Certs->Fingerprint(c.Name));
+        EXPECT_EQ(asked.SelfSigned, c.SelfSigned);
+        EXPECT_EQ(asked.UnknownIssuer, c.UnknownIssuer);
+        EXPECT_EQ(asked.OtherHost, c.OtherHost);
+        EXPECT_EQ(asked.Issuer, c.Issuer);
+        EXPECT_GT(asked.ValidTo, QDateTime::currentDateTimeUtc());
+        EXPECT_LT(asked.ValidFrom, QDateTime::currentDateTimeUtc());
+        EXPECT_EQ(View.Questions[0],
+                  QString("The FTP server %1 shows a certificate that this computer cannot "
+                          "verify: %2.\n\nIssued to: CN=%3\nIssued by: %4\nValid from %5 to "
+                          "%6\nSHA-256 fingerprint: %7\n\nCompare the fingerprint with the one "
+                          "your hosting provider gives. Trust this certificate for %1 from now "
+                          "on and upload?")
+                      .arg(server, c.Reasons,
+                           QString(c.Name) == "wronghost" ? "elsewhere.example" : "localhost",
+                           c.Issuer, asked.ValidFrom.toString("yyyy-MM-dd"),
+                           asked.ValidTo.toString("yyyy-MM-dd"), asked.Fingerprint));
+        // No: the session ends without a word, and the password stays here
+        EXPECT_TRUE(View.Errors.empty()) << Log();
+        EXPECT_EQ(View.Completed, 0);
+        ExpectNothingStored();
+        EXPECT_FALSE(View.Log.join("\n").contains("PASS"));
+        EXPECT_FALSE(QFile::exists(KnownCerts()));
+    }
+}
+
+TEST_F(TlsTest, ATrustedCertificateIsRecordedAndThenTakenSilentlyOnEveryConnection) {
+    // the strict server wants every data connection protected and resumed
+    ASSERT_TRUE(Fresh("self", {"--tls-data", "--require-reuse"})) << Error.toStdString();
+    View.Trust = true;
+    MakeFiles();
+    Run();
+    ASSERT_EQ(View.Asked.size(), 1u) << Log();
+    ASSERT_TRUE(View.Errors.empty()) << Log();
+    EXPECT_EQ(View.Completed, 1);
+    const QString fingerprint = Certs->Fingerprint("self");
+    const QString server = QString("localhost:%1").arg(Server->Port());
+    QFile known(KnownCerts());
+    ASSERT_TRUE(known.open(QIODevice::ReadOnly));
+    EXPECT_EQ(known.readAll(), (server + " " + fingerprint + "\n").toLatin1());
+    EXPECT_EQ(Mode(KnownCerts()), 0600);
+    EXPECT_EQ(Mode(Known.path() + "/config"), 0700);
+    // the user's word comes before the login
+    const QStringList sent = View.Log.filter(QRegularExpression("^> |^< the certificate"));
+    EXPECT_EQ(sent.mid(0, 3),
+              QStringList({"> AUTH TLS", "< the certificate is recorded", "> USER tester"}));
+
+    // known from now on, whichever way the data goes and however the host is
+    // written; also where every data connection shows the certificate anew
+    for (int run = 0; run < 4; ++run) {
+        const bool passive = run % 2 == 0;
+        SCOPED_TRACE(testing::Message() << (passive ? "passive" : "active") << " run " << run);
+        if (run == 2) {
+            ASSERT_TRUE(Fresh("self", {"--tls-data", "--no-resume"})) << Error.toStdString();
+            ASSERT_TRUE(KnownCertificates::Record(
+                KnownCerts(), QString("localhost:%1").arg(Server->Port()), fingerprint));
+        }
+        NewSession();
+        View.Host = "LocalHost";
+        View.Passive = passive;
+        MakeFiles();
+        Run();
+        EXPECT_TRUE(View.Asked.empty()) << Log();
+        ASSERT_TRUE(View.Errors.empty()) << Log();
+        EXPECT_EQ(View.Completed, 1);
+        for (auto it = Contents.begin(); it != Contents.end(); ++it) {
+            QFile f(Server->Root() + it.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
+        }
+    }
+    // a certificate an authority vouches for needs no record, and gets none
+    ASSERT_TRUE(Fresh("good")) << Error.toStdString();
+    MakeFiles();
+    Run();
+    EXPECT_TRUE(View.Asked.empty());
+    EXPECT_EQ(View.Completed, 1) << Log();
+    EXPECT_EQ(KnownCertificates::Lookup(KnownCerts(), QString("localhost:%1").arg(Server->Port())),
+              QString());
+}
+
+TEST_F(TlsTest, AChangedOrOutdatedCertificateIsRefusedWithoutAQuestion) {
+    struct Case {
+        const char* Name;
+        const char* Served;
+        const char* Recorded; // the certificate on record for the server, if any
+        int Code;
+    };
+    const Case cases[] = {
+        {"another than the one trusted", "self", "self2", TlsError::CertificateChanged},
+        {"expired although trusted", "selfexpired", "selfexpired", TlsError::Expired},
+        {"expired and unknown", "selfexpired", nullptr, TlsError::Expired},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(KnownCerts());
+        ASSERT_TRUE(Fresh(c.Served)) << Error.toStdString();
+        const QString server = QString("localhost:%1").arg(Server->Port());
+        if (c.Recorded) {
+            ASSERT_TRUE(
+                KnownCertificates::Record(KnownCerts(), server, Certs->Fingerprint(c.Recorded)));
+        }
+        View.Trust = true; // were it asked
+        MakeFiles();
+        Run();
+        EXPECT_TRUE(View.Asked.empty());
+        ASSERT_EQ(View.Errors, std::vector<int>{c.Code}) << Log();
+        ExpectNothingStored();
+        if (c.Code == TlsError::CertificateChanged) {
+            EXPECT_EQ(View.Texts[0],
+                      QString("WARNING: the certificate of the FTP server %1 has changed. The "
+                              "certificate trusted for it has the SHA-256 fingerprint %2, but the "
+                              "server now shows %3. This can mean that someone is intercepting "
+                              "the connection, so nothing was sent. If your hosting provider "
+                              "confirms that its certificate was changed, remove the server's "
+                              "line from %4 and upload again.")
+                          .arg(server, Certs->Fingerprint("self2"), Certs->Fingerprint("self"),
+                               KnownCerts()));
+        }
+        // the record stays as it was
+        EXPECT_EQ(KnownCertificates::Lookup(KnownCerts(), server),
+                  c.Recorded ? Certs->Fingerprint(c.Recorded) : QString());
+    }
+}
+
+TEST(KnownCertificates, OneLinePerServerAndValuesAreNeverReadAsPlaceholders) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/known_certs";
+    EXPECT_EQ(KnownCertificates::ServerName(" FTP.Example.COM ", 21), "ftp.example.com:21");
+    EXPECT_EQ(KnownCertificates::ServerName("::1", 2121), "[::1]:2121");
+    ASSERT_TRUE(KnownCertificates::Record(file, "a.example:21", "AA:01"));
+    ASSERT_TRUE(KnownCertificates::Record(file, "b.example:21", "BB:02"));
+    ASSERT_TRUE(KnownCertificates::Record(file, "a.example:21", "AA:03"));
+    ASSERT_TRUE(KnownCertificates::Record(file, "a.example:990", "AA:04"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "b.example:21 BB:02\na.example:21 AA:03\na.example:990 AA:04\n");
+    EXPECT_EQ(KnownCertificates::Lookup(file, "a.example:21"), "AA:03");
+    EXPECT_EQ(KnownCertificates::Lookup(file, "c.example:21"), QString());
+    // a subject that holds "%2" keeps it
+    EXPECT_EQ(FillArguments("%1 by %2", {"CN=100%2", "CN=x"}), "CN=100%2 by CN=x");
 }
 
 } // namespace

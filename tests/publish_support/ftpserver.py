@@ -8,7 +8,9 @@
 # of its socket answers them with a reset, which costs the server whatever it
 # had not read. "--require-reuse" refuses a protected data connection that
 # does not resume the control connection's TLS session, as careful servers do
-# so that no one else can slip into the transfer. "--home SUB" logs the user
+# so that no one else can slip into the transfer; "--no-resume" resumes no
+# session at all, so every data connection shows the certificate again.
+# "--home SUB" logs the user
 # into ROOT/SUB instead of the root, as a server shared with shell users does:
 # the whole root is visible, but only the home folder may be written.
 # "--ipv6" listens on ::1 instead of 127.0.0.1. "--no-rename-over" refuses
@@ -52,6 +54,12 @@ if "--tls" in options:
     handler.keyfile = options[at + 2]
     handler.tls_control_required = True
     handler.tls_data_required = "--tls-data" in options
+    if "--no-resume" in options:
+        from OpenSSL import SSL
+
+        context = handler.get_ssl_context()
+        context.set_session_cache_mode(SSL.SESS_CACHE_OFF)
+        context.set_options(SSL.OP_NO_TICKET)
     from pyftpdlib.handlers import TLS_DTPHandler
 
     dtp_base = TLS_DTPHandler

@@ -3,9 +3,11 @@
 
 #include "FtpServers.h"
 #include "SshServer.h"
+#include "TestCertificates.h"
 #include "WindowTestSupport.h"
 
 #include "publish/FTPSendUnit.h"
+#include "publish/KnownCertificates.h"
 #include "publish/SystemSound.h"
 #include "ui/AlertForms.h"
 #include "shell/MainUnit1.h"
@@ -383,6 +385,99 @@ TEST_F(UploadFlowTest, EnterOnTheUnknownKeyQuestionTrustsNothing) {
     EXPECT_FALSE(QFile::exists(server.Home() + "my_message.mp3"));
     EXPECT_FALSE(Main->UploadOk());
     EXPECT_TRUE(WaitFor([&] { return Form->Session.Sftp.OpenConnections() == 0; }, 5000));
+}
+
+TEST_F(UploadFlowTest, OverTlsACertificateNoAuthorityVouchesForIsPutToTheUserFirst) {
+    TTestCertificates certs;
+    if (!certs.Make())
+        GTEST_SKIP() << certs.Error.toStdString();
+    TPyFtpServer server;
+    server.Options = {"--tls", certs.P("self.pem"), certs.P("self.key")};
+    if (!server.Start())
+        GTEST_SKIP() << server.Error.toStdString();
+    Open();
+    Main->State.FtpTls = true;
+    // beside the SSH servers' keys, in the user's own config folder
+    const QString known = Form->Session.Client.KnownCertsFile;
+    EXPECT_EQ(QFileInfo(known).absolutePath(), QFileInfo(DefaultKnownHostsFile()).absolutePath());
+    EXPECT_EQ(QFileInfo(known).absolutePath(), QFileInfo(SettingsFile()).absolutePath());
+    const QString site = QString("127.0.0.1:%1").arg(server.Port());
+    const QString fingerprint = certs.Fingerprint("self");
+    for (int answer : {int(mrNo), int(mrYes)}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+        Responder.Messages.clear();
+        Responder.MessageAnswers = {answer};
+        Upload(server.Port());
+        ASSERT_EQ(Responder.Messages.size(), 1u) << LogLines().join('\n').toStdString();
+        const TMessageCall& m = Responder.Messages[0];
+        EXPECT_TRUE(m.Text.startsWith("The FTP server " + site +
+                                      " shows a certificate that this computer cannot verify: it "
+                                      "is self-signed, so no authority vouches for it.\n"))
+            << m.Text.toStdString();
+        EXPECT_TRUE(m.Text.contains("\nSHA-256 fingerprint: " + fingerprint + "\n"));
+        EXPECT_TRUE(m.Text.contains("\nIssued to: CN=localhost\nIssued by: CN=localhost\nValid "
+                                    "from "));
+        EXPECT_EQ(m.Kind, TMsgDlgType::mtConfirmation);
+        EXPECT_EQ(m.Buttons, unsigned(mbYes | mbNo));
+        EXPECT_EQ(m.Default, unsigned(mbNo));
+        EXPECT_EQ(m.Owner, Form);
+        EXPECT_EQ(QPoint(m.X, m.Y), StandardMessagePos(Form, 240));
+        EXPECT_EQ(Main->UploadOk(), answer == mrYes);
+        EXPECT_EQ(QFile::exists(server.Root() + "my_message_email.htm"), answer == mrYes);
+        EXPECT_EQ(KnownCertificates::Lookup(known, site),
+                  answer == mrYes ? fingerprint : QString());
+        // the password waits for the user's word
+        EXPECT_EQ(LogLines().filter("> USER").isEmpty(), answer == mrNo);
+    }
+
+    // trusted from now on: not a word
+    Responder.Messages.clear();
+    QFile::remove(server.Root() + "my_message.mp3");
+    Upload(server.Port());
+    EXPECT_TRUE(Responder.Messages.empty()) << LogLines().join('\n').toStdString();
+    EXPECT_TRUE(Main->UploadOk());
+    EXPECT_TRUE(QFile::exists(server.Root() + "my_message.mp3"));
+
+    // another certificate for the server: a warning with both, never a question
+    ASSERT_TRUE(KnownCertificates::Record(known, site, certs.Fingerprint("self2")));
+    Responder.Messages.clear();
+    Responder.MessageAnswers = {int(mrYes)};
+    Upload(server.Port());
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
+    EXPECT_TRUE(Responder.Messages[0].Text.startsWith(
+        "WARNING: the certificate of the FTP server " + site + " has changed."));
+    EXPECT_TRUE(Responder.Messages[0].Text.contains(certs.Fingerprint("self2") +
+                                                    ", but the server now shows " + fingerprint));
+    EXPECT_FALSE(Main->UploadOk());
+    EXPECT_EQ(KnownCertificates::Lookup(known, site), certs.Fingerprint("self2"));
+
+    // out of its dates: refused even on record
+    TPyFtpServer expired;
+    expired.Options = {"--tls", certs.P("selfexpired.pem"), certs.P("selfexpired.key")};
+    ASSERT_TRUE(expired.Start()) << expired.Error.toStdString();
+    ASSERT_TRUE(KnownCertificates::Record(known, QString("127.0.0.1:%1").arg(expired.Port()),
+                                          certs.Fingerprint("selfexpired")));
+    Responder.Messages.clear();
+    Upload(expired.Port());
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_TRUE(Responder.Messages[0].Text.startsWith("The FTP server's certificate has expired"))
+        << Responder.Messages[0].Text.toStdString();
+    EXPECT_TRUE(QDir(expired.Root()).entryList(QDir::Files).isEmpty());
+
+    // issued for another name by an authority we know: the name is the reason
+    TPyFtpServer other;
+    other.Options = {"--tls", certs.P("wronghost.pem"), certs.P("wronghost.key")};
+    ASSERT_TRUE(other.Start()) << other.Error.toStdString();
+    Form->Session.Client.ExtraAuthorities = QSslCertificate::fromPath(certs.P("ca.pem"));
+    Responder.Messages.clear();
+    Responder.MessageAnswers = {int(mrNo)};
+    Upload(other.Port());
+    ASSERT_EQ(Responder.Messages.size(), 1u);
+    EXPECT_TRUE(Responder.Messages[0].Text.contains(
+        "cannot verify: it was issued for elsewhere.example, not for 127.0.0.1.\n"))
+        << Responder.Messages[0].Text.toStdString();
+    EXPECT_TRUE(QDir(other.Root()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(UploadFlowTest, APortThatIsNoPortIsRefusedBeforeAnythingIsSent) {

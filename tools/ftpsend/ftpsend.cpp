@@ -1,5 +1,5 @@
 // ftpsend --host H[:P] [--port P] --user U --pass W [--folder F] [--passive]
-//         [--tls] [--ca-file FILE] FILE...
+//         [--tls] [--ca-file FILE] [--known-certs FILE] [--accept-new-cert] FILE...
 // ftpsend --sftp --host H[:P] --user U --pass W [--folder F]
 //         [--known-hosts FILE] [--accept-new-host-key] FILE...
 // Sends the files with the upload window's session and client, printing the
@@ -12,10 +12,14 @@
 // not in it ends the upload with its fingerprint unless --accept-new-host-key
 // records it (the result is then 20102 with the message naming the fingerprint); a changed
 // key always ends it. --ca-file adds the authorities of a PEM file to
-// the system's for checking the server's certificate. Each file goes up under a temporary name
-// beside its own and is renamed into place once whole, as the window does it, so a killed run
-// leaves the files already there as they were. SIGINT or SIGTERM does what Cancel does and
-// ends with "result: cancelled". Exit code 0 when the result is 0, 1 otherwise.
+// the system's for checking the server's certificate. A certificate that
+// does not verify follows the same rules as an SSH key, in the file of
+// --known-certs (the program's own unless given): one not recorded ends the
+// upload with its fingerprint (20007) unless --accept-new-cert records it; a
+// changed one (20006) or one out of its dates always ends it. Each file goes up under a
+// temporary name beside its own and is renamed into place once whole, as the window does it,
+// so a killed run leaves the files already there as they were. SIGINT or SIGTERM does what
+// Cancel does and ends with "result: cancelled". Exit code 0 when the result is 0, 1 otherwise.
 #include "publish/FtpSession.h"
 #include "publish/UploadRequest.h"
 #include "core/TextCatalogue.h"
@@ -76,10 +80,10 @@ bool CatchInterrupts(std::function<void()> cancel) {
 #endif
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: ftpsend --host H[:P] [--port P] --user U --pass W [--folder F] [--passive] "
-                 "[--tls] [--ca-file FILE] [--sftp] [--known-hosts FILE] "
-                 "[--accept-new-host-key] FILE...\n");
+    std::fprintf(
+        stderr, "usage: ftpsend --host H[:P] [--port P] --user U --pass W [--folder F] [--passive] "
+                "[--tls] [--ca-file FILE] [--sftp] [--known-hosts FILE] "
+                "[--accept-new-host-key] [--known-certs FILE] [--accept-new-cert] FILE...\n");
     return 2;
 }
 
@@ -90,6 +94,7 @@ class TConsoleView : public TFtpSessionView {
     bool Tls = false;
     bool Sftp = false;
     bool AcceptNewKey = false;
+    bool AcceptNewCert = false;
     bool Done = false;
     bool Succeeded = false;
     int Code = 0;
@@ -113,6 +118,15 @@ class TConsoleView : public TFtpSessionView {
         }
         return AcceptNewKey;
     }
+    bool TrustCertificate(const TServerCertificate& c, const QString&) override {
+        if (!AcceptNewCert) {
+            Code = TlsError::CertificateUnknown;
+            Text = FtpErrorMessage(*Messages, Code,
+                                   {c.Server, CertificateReasons(*Messages, c), c.Fingerprint})
+                       .Text;
+        }
+        return AcceptNewCert;
+    }
     void AddLogLine(const QString& line) override {
         std::fputs(line.toLocal8Bit().constData(), stdout);
         std::fputc('\n', stdout);
@@ -133,7 +147,7 @@ int main(int argc, char** argv) {
     TConsoleView view;
     QStringList files;
     int port = -1;
-    QString knownHosts;
+    QString knownHosts, knownCerts;
     QList<QSslCertificate> authorities;
     bool haveHost = false, haveUser = false, havePass = false;
     for (int i = 0; i < args.size(); ++i) {
@@ -154,8 +168,13 @@ int main(int argc, char** argv) {
             view.AcceptNewKey = true;
             continue;
         }
+        if (a == "--accept-new-cert") {
+            view.AcceptNewCert = true;
+            continue;
+        }
         const bool option = a == "--host" || a == "--port" || a == "--user" || a == "--pass" ||
-                            a == "--folder" || a == "--ca-file" || a == "--known-hosts";
+                            a == "--folder" || a == "--ca-file" || a == "--known-hosts" ||
+                            a == "--known-certs";
         if (!option) {
             if (a.startsWith("--"))
                 return Usage();
@@ -181,6 +200,8 @@ int main(int argc, char** argv) {
             havePass = true;
         } else if (a == "--known-hosts") {
             knownHosts = v;
+        } else if (a == "--known-certs") {
+            knownCerts = v;
         } else if (a == "--ca-file") {
             authorities = QSslCertificate::fromPath(v, QSsl::Pem);
             if (authorities.isEmpty()) {
@@ -212,6 +233,8 @@ int main(int argc, char** argv) {
     session.DefaultPort = session.DefaultSftpPort = quint16(port);
     if (!knownHosts.isEmpty())
         session.Sftp.KnownHostsFile = knownHosts;
+    if (!knownCerts.isEmpty())
+        session.Client.KnownCertsFile = knownCerts;
     session.Client.ExtraAuthorities = authorities;
     session.UploadFiles = files;
 
