@@ -288,7 +288,7 @@ class TSftpWorker {
         const int gai = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(),
                                       &hints, &found);
         if (gai != 0) {
-            Show(QStringLiteral("< ") + QString::fromLocal8Bit(::gai_strerror(gai)));
+            Show(QStringLiteral("< ") + SocketOps::LookupErrorText(gai));
             return gai == EAI_NONAME
 #ifdef EAI_NODATA
                            || gai == EAI_NODATA

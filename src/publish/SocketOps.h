@@ -90,6 +90,15 @@ inline bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == E
 inline Handle Duplicate(Handle s) { return ::fcntl(s, F_DUPFD_CLOEXEC, 0); }
 #endif
 
+// What getaddrinfo's error code means.
+inline QString LookupErrorText(int code) {
+#ifdef Q_OS_WIN
+    return QString::fromWCharArray(::gai_strerrorW(code));
+#else
+    return QString::fromLocal8Bit(::gai_strerror(code));
+#endif
+}
+
 inline QString ErrorText(int e) {
 #ifdef Q_OS_WIN
     return qt_error_string(e);

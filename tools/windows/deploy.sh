@@ -26,7 +26,7 @@ for p in "${plugins[@]}"; do
 done
 
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
-search=("$prefix/bin" "$gcc_dir" /usr/x86_64-w64-mingw32/lib)
+search=("$prefix/bin" "$prefix/lib" "$gcc_dir" /usr/x86_64-w64-mingw32/lib)
 find_dll() {
   local d
   for d in "${search[@]}"; do

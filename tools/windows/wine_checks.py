@@ -236,6 +236,8 @@ def check_setup(wine, setup):
                                        "Programs", "Murmelo"))
     if not check(len(installed) == 1 and os.path.exists(os.path.join(installed[0], "Murmelo.exe")),
                  "installs into %LOCALAPPDATA%\\Programs\\Murmelo"):
+        found = glob.glob(os.path.join(wine.prefix, "drive_c", "**", "Murmelo.exe"), recursive=True)
+        print("  Murmelo.exe found at:", found, flush=True)
         return
     target = installed[0]
     links = glob.glob(os.path.join(wine.prefix, "drive_c", "users", "*", "AppData", "Roaming",
