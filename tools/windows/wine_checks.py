@@ -236,7 +236,9 @@ def check_setup(wine, setup):
                                        "Programs", "Murmelo"))
     if not check(len(installed) == 1 and os.path.exists(os.path.join(installed[0], "Murmelo.exe")),
                  "installs into %LOCALAPPDATA%\\Programs\\Murmelo"):
-        found = glob.glob(os.path.join(wine.prefix, "drive_c", "**", "Murmelo.exe"), recursive=True)
+        # Only the users' folders: a search of the whole drive takes minutes under wine's tree.
+        found = glob.glob(os.path.join(wine.prefix, "drive_c", "users", "**", "Murmelo.exe"),
+                          recursive=True)
         print("  Murmelo.exe found at:", found, flush=True)
         return
     target = installed[0]
