@@ -3,6 +3,7 @@
 #include "publish/KnownCertificates.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <QRegularExpression>
 #include <QSslConfiguration>
@@ -16,6 +17,25 @@
 #include <QSocketNotifier>
 
 namespace {
+// The system's authorities, named one by one. Where the system keeps them
+// all in one bundle, that file alone is read: Qt's own list reads the
+// certificate folder too, where each authority is found again under its
+// own name, and parsing them twice made up most of a short upload's cost.
+QList<QSslCertificate> SystemAuthorities() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    for (const char* bundle : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt",
+                               "/etc/ssl/ca-bundle.pem", "/etc/ssl/cert.pem"}) {
+        const QString path = QString::fromLatin1(bundle);
+        if (!QFileInfo(path).isReadable())
+            continue;
+        QList<QSslCertificate> found = QSslCertificate::fromPath(path, QSsl::Pem);
+        if (!found.isEmpty())
+            return found;
+    }
+#endif
+    return QSslConfiguration::systemCaCertificates();
+}
+
 // Hands out QSslSocket connections, so that the server's connection in
 // active mode can carry our side of a TLS handshake.
 class TSslListener : public QTcpServer {
@@ -576,7 +596,7 @@ void TFtpClient::AuthReply(int code) {
     // naming them all, which an added authority requires, costs a parse of
     // the whole store, so that is done once and only then.
     if (!ExtraAuthorities.isEmpty()) {
-        static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+        static const QList<QSslCertificate> system = SystemAuthorities();
         config.setCaCertificates(system + ExtraAuthorities);
     }
     // keeps the session, so that the data connections can resume it
