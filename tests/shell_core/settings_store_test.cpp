@@ -540,9 +540,11 @@ TEST_F(SettingsStoreTest, ABatchLeavesTheBytesTheWritesOneByOneLeaveInOneReplace
         EXPECT_EQ(b.readAll(), expected) << c.Name << "\n" << expected.constData();
         EXPECT_EQ(watch.Replaces(), commits) << c.Name;
         EXPECT_TRUE(watch.Ok());
+#ifndef _WIN32
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(batchPath).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << c.Name;
+#endif
     }
 }
 
