@@ -65,6 +65,14 @@ class TSftpWorker {
         Host = host;
         Port = port;
         Show(QStringLiteral("> connect %1").arg(TSftpClient::KnownHostsName(host, port)));
+        // libssh starts itself when it is loaded and keeps the outcome; a
+        // library that could not start (its cryptography built without
+        // what it needs) would otherwise fail later, inside a connection.
+        static const int started = ssh_init();
+        if (started != SSH_OK) {
+            args = {QStringLiteral("libssh could not start its cryptography")};
+            return SshError::Failed;
+        }
         SocketOps::Handle fd = SocketOps::Invalid;
         if (const int error = ConnectSocket(host, port, timeoutMs, fd))
             return error;
