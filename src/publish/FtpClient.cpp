@@ -124,18 +124,18 @@ int TFtpClient::OpenConnections() const {
 
 // --- request bookkeeping -----------------------------------------------------
 
-bool TFtpClient::Begin(TFtpRequest kind) {
+bool TFtpClient::Begin(TTransferRequest kind) {
     // A new connection drops one still saying goodbye.
-    if (kind == TFtpRequest::Connect && (State == Step::Closing || QuitAfterRename))
+    if (kind == TTransferRequest::Connect && (State == Step::Closing || QuitAfterRename))
         CloseConnections();
-    if (Request != TFtpRequest::None || State == Step::Closing || QuitAfterRename)
+    if (Request != TTransferRequest::None || State == Step::Closing || QuitAfterRename)
         return false;
     Request = kind;
     ErrorArguments.clear();
     return true;
 }
 
-void TFtpClient::PostDone(TFtpRequest kind, int error) {
+void TFtpClient::PostDone(TTransferRequest kind, int error) {
     // Completions always arrive later, from the event loop, never inside the
     // call that started the request; dropped requests stay silent.
     const quint64 generation = Generation;
@@ -150,8 +150,8 @@ void TFtpClient::PostDone(TFtpRequest kind, int error) {
 }
 
 void TFtpClient::Finish(int error) {
-    const TFtpRequest kind = Request;
-    Request = TFtpRequest::None;
+    const TTransferRequest kind = Request;
+    Request = TTransferRequest::None;
     if (State != Step::Closing)
         State = Step::Idle;
     PostDone(kind, error);
@@ -160,8 +160,8 @@ void TFtpClient::Finish(int error) {
 void TFtpClient::Fail(int error) {
     // The request ends before the sockets close, so their close signals see
     // nothing left to fail.
-    const TFtpRequest kind = Request;
-    Request = TFtpRequest::None;
+    const TTransferRequest kind = Request;
+    Request = TTransferRequest::None;
     CloseConnections();
     PostDone(kind, error);
 }
@@ -185,13 +185,13 @@ void TFtpClient::CloseConnections() {
 
 void TFtpClient::Abort() {
     ++Generation;
-    Request = TFtpRequest::None;
+    Request = TTransferRequest::None;
     CloseConnections();
 }
 
 void TFtpClient::QuitAndClose() {
     ++Generation;
-    Request = TFtpRequest::None;
+    Request = TTransferRequest::None;
     // Once the old file is deleted, the new one must take its name before
     // the goodbye, or the page would have no file at all.
     const bool oldFileGone =
@@ -229,7 +229,7 @@ void TFtpClient::SendCommand(const QByteArray& command, const QString& shown) {
 // --- requests ----------------------------------------------------------------
 
 bool TFtpClient::OpenAsync() {
-    if (!Begin(TFtpRequest::Connect))
+    if (!Begin(TTransferRequest::Connect))
         return false;
     ++Generation;
     CloseConnections();
@@ -278,7 +278,7 @@ void TFtpClient::ControlConnected() {
 }
 
 bool TFtpClient::CwdAsync() {
-    if (!Begin(TFtpRequest::ChangeFolder))
+    if (!Begin(TTransferRequest::ChangeFolder))
         return false;
     StartCwd(HostDirName);
     return true;
@@ -298,7 +298,7 @@ void TFtpClient::StartCwd(const QString& dir) {
 }
 
 bool TFtpClient::MkdAsync() {
-    if (!Begin(TFtpRequest::MakeFolder))
+    if (!Begin(TTransferRequest::MakeFolder))
         return false;
     if (!Connected()) {
         Finish(WsaError::NotConn);
@@ -314,7 +314,7 @@ bool TFtpClient::MkdAsync() {
 }
 
 bool TFtpClient::TypeBinaryAsync() {
-    if (!Begin(TFtpRequest::Binary))
+    if (!Begin(TTransferRequest::Binary))
         return false;
     if (!Connected()) {
         Finish(WsaError::NotConn);
@@ -326,7 +326,7 @@ bool TFtpClient::TypeBinaryAsync() {
 }
 
 bool TFtpClient::PutAsync() {
-    if (!Begin(TFtpRequest::Store))
+    if (!Begin(TTransferRequest::Store))
         return false;
     if (!Connected()) {
         Finish(WsaError::NotConn);
@@ -394,7 +394,7 @@ bool TFtpClient::PutAsync() {
 }
 
 bool TFtpClient::QuitAsync() {
-    if (!Begin(TFtpRequest::Quit))
+    if (!Begin(TTransferRequest::Quit))
         return false;
     if (!Connected()) {
         Finish(WsaError::NotConn);
@@ -406,7 +406,7 @@ bool TFtpClient::QuitAsync() {
 }
 
 bool TFtpClient::RenameAsync() {
-    if (!Begin(TFtpRequest::Rename))
+    if (!Begin(TTransferRequest::Rename))
         return false;
     if (!Connected()) {
         Finish(WsaError::NotConn);
@@ -442,7 +442,7 @@ void TFtpClient::ControlReadyRead() {
     }
     if (Parser.Failed()) {
         // An endless line or text that is no reply: the connection is unusable.
-        if (Request != TFtpRequest::None)
+        if (Request != TTransferRequest::None)
             Fail(500);
         else
             CloseConnections();
@@ -458,7 +458,7 @@ void TFtpClient::ControlError(QAbstractSocket::SocketError error) {
         CloseConnections();
         return;
     }
-    if (Request == TFtpRequest::None)
+    if (Request == TTransferRequest::None)
         return;
     if (State == Step::Trust)
         return; // told once the user has decided
@@ -488,13 +488,13 @@ void TFtpClient::ControlDisconnected() {
         return;
     if (Control->bytesAvailable() > 0)
         ControlReadyRead();
-    if (State == Step::Trust && Request != TFtpRequest::None)
+    if (State == Step::Trust && Request != TTransferRequest::None)
         return; // told once the user has decided
     if (State == Step::Closing) {
         CloseConnections();
         return;
     }
-    if (Request == TFtpRequest::None) {
+    if (Request == TTransferRequest::None) {
         CloseConnections();
         return;
     }

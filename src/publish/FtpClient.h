@@ -106,7 +106,7 @@ class TFtpClient : public TTransferClient {
     void Abort() override;
 
     bool Connected() const override;
-    bool Busy() const override { return Request != TFtpRequest::None; }
+    bool Busy() const override { return Request != TTransferRequest::None; }
     // for checks that nothing is left open
     int OpenConnections() const override;
     bool FileOpen() const override { return File.isOpen(); }
@@ -141,14 +141,14 @@ class TFtpClient : public TTransferClient {
         Closing, // QuitAndClose
     };
 
-    bool Begin(TFtpRequest kind);
+    bool Begin(TTransferRequest kind);
     void Finish(int error);
     void SendCommand(const QByteArray& command, const QString& shown = {});
     bool SafeArgument(const QString& text) const;
     void Fail(int error); // completes the request and closes everything
 
     void StartCwd(const QString& dir);
-    void PostDone(TFtpRequest kind, int error);
+    void PostDone(TTransferRequest kind, int error);
     void CloseConnections();
     void LookedUp(const QHostInfo& info);
     void ControlConnected();
@@ -204,7 +204,7 @@ class TFtpClient : public TTransferClient {
     void CloseData();
     void ReleaseKeptDescriptor();
 
-    TFtpRequest Request = TFtpRequest::None;
+    TTransferRequest Request = TTransferRequest::None;
     Step State = Step::Idle;
     QSslSocket* Control = nullptr;
     QTcpServer* Listener = nullptr;
