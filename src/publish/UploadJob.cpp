@@ -33,10 +33,11 @@ void TUploadJob::MakeClient(const TUploadRequest& request) {
         auto* sftp = new TSftpClient(this);
         if (!request.KnownHostsFile.isEmpty())
             sftp->KnownHostsFile = request.KnownHostsFile;
-        sftp->TrustNewKey = [this](const QString& server, const QString& type,
-                                   const QString& fingerprint) {
-            return Questions && Questions->TrustHostKey(server, type, fingerprint);
-        };
+        if (Questions)
+            sftp->TrustNewKey = [this](const QString& server, const QString& type,
+                                       const QString& fingerprint) {
+                return Questions && Questions->TrustHostKey(server, type, fingerprint);
+            };
         Transfer = sftp;
     } else {
         auto* ftp = new TFtpClient(this);
@@ -45,10 +46,11 @@ void TUploadJob::MakeClient(const TUploadRequest& request) {
         ftp->ExtraAuthorities = ExtraAuthorities;
         if (!request.KnownCertsFile.isEmpty())
             ftp->KnownCertsFile = request.KnownCertsFile;
-        ftp->TrustNewCertificate = [this](const TServerCertificate& certificate) {
-            return Questions && Questions->TrustCertificate(
-                                    certificate, CertificateQuestion(Messages, certificate));
-        };
+        if (Questions)
+            ftp->TrustNewCertificate = [this](const TServerCertificate& certificate) {
+                return Questions && Questions->TrustCertificate(
+                                        certificate, CertificateQuestion(Messages, certificate));
+            };
         Transfer = ftp;
     }
     Transfer->HostName = request.Host;

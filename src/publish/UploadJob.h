@@ -19,7 +19,7 @@
 struct TServerCertificate;
 
 // What a job asks while it runs, answered at once: whether to go on with a
-// server it cannot vouch for. Without anyone to ask, the answer is No.
+// server it cannot vouch for. A No ends the job without a message.
 class TUploadQuestions {
   public:
     virtual ~TUploadQuestions() = default;
@@ -63,7 +63,8 @@ class TUploadJob : public QObject {
     TUploadMessages Messages;
     // authorities trusted beside the system's for FTP over TLS
     QList<QSslCertificate> ExtraAuthorities;
-    // who answers the job's questions; none, every answer is No
+    // Who answers the job's questions, from the next Start on. With no one
+    // to ask, such a server ends the job with the message that names it.
     void SetQuestions(TUploadQuestions* questions) { Questions = questions; }
 
     // Starts an upload of `request`; false (and nothing happens) while one
