@@ -56,7 +56,7 @@ TFTPSendForm::TFTPSendForm(TUploadJob& job, QWidget* parent) : QWidget(parent), 
     top->addWidget(StatusLine);
 
     auto* messageRow = new QHBoxLayout;
-    MessageCaption = PlainLabel(QStringLiteral("MessageCaption"), content);
+    MessageCaption = PlainLabel(QStringLiteral("ErrorLabel"), content);
     MessageCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     MessageLabel = PlainLabel(QStringLiteral("MessageLabel"), content);
     MessageLabel->setWordWrap(true);
