@@ -4,6 +4,7 @@ target_sources(murmelo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FtpReply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TransferClient.h
   ${CMAKE_CURRENT_LIST_DIR}/FtpClient.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FtpDataConnection.h ${CMAKE_CURRENT_LIST_DIR}/FtpDataConnection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KnownCertificates.h ${CMAKE_CURRENT_LIST_DIR}/KnownCertificates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SftpClient.h ${CMAKE_CURRENT_LIST_DIR}/SftpClient.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UploadMessages.h ${CMAKE_CURRENT_LIST_DIR}/UploadMessages.cpp
