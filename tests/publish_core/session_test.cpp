@@ -9,6 +9,7 @@
 #include "core/TextCatalogue.h"
 #include "publish/UploadJob.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,6 +81,31 @@ class SessionTest : public ::testing::Test {
     std::unique_ptr<TUploadJob> Session;
     QHash<QString, QByteArray> Contents;
 };
+
+// --- the job's own rules -------------------------------------------------------------
+
+TEST_F(SessionTest, EachJobMakesOnlyTheClientItsProtocolNeedsAndEndsWithItsOutcome) {
+    EXPECT_EQ(Session->Client(), nullptr) << "no client before the first job";
+    View.Host = ""; // a name with no address: each job fails at once, on loopback or nowhere
+    View.KnownHostsFile = Dir.path() + "/known_hosts";
+    for (const bool sftp : {false, true, false}) {
+        SCOPED_TRACE(sftp ? "SFTP" : "FTP");
+        View.Sftp = sftp;
+        View.ClearRecord();
+        Run(21);
+        EXPECT_EQ(qobject_cast<TSftpClient*>(Session->Client()) != nullptr, sftp);
+        EXPECT_EQ(qobject_cast<TFtpClient*>(Session->Client()) != nullptr, !sftp);
+        // the last job's client goes once the next one has its own
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Session->findChildren<TTransferClient*>().size(), 1);
+        EXPECT_EQ(View.Started, 1);
+        ASSERT_EQ(View.Outcomes.size(), 1u);
+        EXPECT_FALSE(View.Outcomes[0].Ok);
+        EXPECT_EQ(View.Outcomes[0].Code, 11004);
+        EXPECT_EQ(View.Outcomes[0].Message.Text, View.ErrorTexts.value(0));
+        EXPECT_FALSE(View.Outcomes[0].Message.Text.isEmpty());
+    }
+}
 
 // --- scripted faults --------------------------------------------------------------
 
