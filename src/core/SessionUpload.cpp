@@ -9,6 +9,6 @@ TUploadRequest TWizardSession::UploadRequestFor(const QStringList& files,
     const TUploadProtocol protocol = State.UsesSftp()  ? TUploadProtocol::Sftp
                                      : State.UsesTls() ? TUploadProtocol::FtpTls
                                                        : TUploadProtocol::Ftp;
-    return UploadRequestOf(UploadAccountFor(State.OwnServerMode, edits), protocol,
-                           State.FtpPassive, files);
+    return UploadRequestOf(UploadAccountFor(State.OwnServerMode, edits), protocol, State.FtpPassive,
+                           files);
 }

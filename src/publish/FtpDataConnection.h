@@ -56,7 +56,7 @@ class TFtpDataConnection : public QObject {
     void Connected(); // passive: our connection is up
     void Progress(qint64 sent);
     void SocketError(QAbstractSocket::SocketError error);
-    void TimedOut();             // the expected connection did not come in time
+    void TimedOut();     // the expected connection did not come in time
     void BytesInClear(); // before the handshake: the connection is closed
     // Answered at once: socket->ignoreSslErrors() takes the certificate.
     void SslErrors(QSslSocket* socket, const QList<QSslError>& errors);
@@ -82,9 +82,9 @@ class TFtpDataConnection : public QObject {
     QString PeerName;
     qint64 BlockSize = 1024 * 1024;
     int TimeoutMs = 30000;
-    qint64 Sent = 0;             // bytes of the file the connection took
-    qint64 Queued = 0;           // bytes handed to the connection
-    bool Ready = false;          // 125/150 seen
+    qint64 Sent = 0;    // bytes of the file the connection took
+    qint64 Queued = 0;  // bytes handed to the connection
+    bool Ready = false; // 125/150 seen
     bool AllRead = false;
     bool Broken = false;
     bool Closing = false;

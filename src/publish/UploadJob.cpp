@@ -70,8 +70,8 @@ bool TUploadJob::Start(const TUploadRequest& request) {
     const QString& folder = request.Folder;
     // The root needs no making; any other folder is made after the login,
     // on the same connection, before the change into it.
-    Levels = folder.isEmpty() || folder == QLatin1String("/") ? QStringList()
-                                                              : FolderLevels(folder);
+    Levels =
+        folder.isEmpty() || folder == QLatin1String("/") ? QStringList() : FolderLevels(folder);
     // An FTP account's root is its home; over SSH the home is where the
     // login lands, and the root is the server's.
     RemoteFolder = !folder.isEmpty() ? folder : Sftp ? QStringLiteral(".") : QStringLiteral("/");

@@ -20,6 +20,7 @@ struct RequestCase {
 
 TEST(SessionUpload, TheRequestCarriesTheAccountItsPortAndTheModes) {
     const QString hosted = QString("anna") + HostedDomainSuffix;
+    // clang-format off
     const RequestCase cases[] = {
         {"plain FTP",
          true, false, false, false,
@@ -47,6 +48,7 @@ TEST(SessionUpload, TheRequestCarriesTheAccountItsPortAndTheModes) {
          {"ignored.example", "anna", "pw", "/"},
          hosted, 21, hosted, "pw", "/", TUploadProtocol::Ftp},
     };
+    // clang-format on
     const QStringList files = {"/gen/a_b.mp3", "/gen/a_b.swf"};
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.Name);

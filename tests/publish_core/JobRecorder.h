@@ -84,11 +84,10 @@ class TJobRecorder : public TUploadQuestions {
             Progress.push_back(sent);
             ProgressTexts << text;
         });
-        QObject::connect(&job, &TUploadJob::Failed,
-                         [this](int code, const TUploadErrorMessage& m) {
-                             Errors.push_back(code);
-                             ErrorTexts << m.Text;
-                         });
+        QObject::connect(&job, &TUploadJob::Failed, [this](int code, const TUploadErrorMessage& m) {
+            Errors.push_back(code);
+            ErrorTexts << m.Text;
+        });
         QObject::connect(&job, &TUploadJob::Finished, [this](const TUploadOutcome& o) {
             Outcomes.push_back(o);
             Ok = o.Ok;
