@@ -7,6 +7,7 @@
 #include "core/AudioLibrary.h"
 #include "core/GuardAnswer.h"
 #include "core/Transport.h"
+#include "core/UploadRequest.h"
 #include "core/WizardState.h"
 
 #include <functional>
@@ -54,6 +55,10 @@ class TWizardSession {
         std::function<bool()> SiteNameOk;       // the site name parses (host, port)
     };
     TGuardAnswer CanUpload(const TUploadInputs& in) const;
+    // The upload of `files` to the account the page's boxes show, with the
+    // protocol and modes the options chose.
+    TUploadRequest UploadRequestFor(const QStringList& files,
+                                    const TUploadAccountEdits& edits) const;
 
     // What outdates the published set and its upload: another recording or
     // player chosen, a player option, a new take over the recording, a
