@@ -608,6 +608,9 @@ const std::vector<TCatalogueEntry>& CatalogueDefaults() {
          "Unauthorized reproduction or distribution of this program, or any part of it, may result "
          "in civil and criminal penalties.",
          "TAboutFrm"},
+        {"AboutForm", "LibrariesLbl", "Libraries and their licences", "TAboutFrm"},
+        {"AboutForm", "LibrariesDlg", "Murmelo is built with these libraries:", "TAboutFrm"},
+        {"AboutForm", "LicencesDlg", "Their licence texts are in %1.", "TAboutFrm"},
         // TMessageCloseForm
         {"MessageOKCancelForm", "MessageOKCancelFormCpt", "Message", "TMessageCloseForm"},
         {"MessageOKCancelForm", "NotShowChk", "don't show me this message again",

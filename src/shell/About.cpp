@@ -3,6 +3,7 @@
 #include "platform/Art.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "shell/Libraries.h"
 #include "ui/Texts.h"
 
 #include <QFrame>
@@ -56,6 +57,19 @@ TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent) {
     QFont small = WarningLbl->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     WarningLbl->setFont(small);
+    LibrariesLbl = makeLabel(this, "LibrariesLbl", QRect(20, 264, 300, 18));
+    LibrariesLbl->setTextFormat(Qt::RichText);
+    LibrariesLbl->setCursor(Qt::PointingHandCursor);
+    LibrariesLbl->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                          Qt::LinksAccessibleByKeyboard);
+    LibrariesLbl->setFont(small);
+    connect(LibrariesLbl, &QLabel::linkActivated, this, [this] {
+        const TTextCatalogue cat = ProgramCatalogue();
+        const QString text = cat.Text("AboutForm", "LibrariesDlg") + QStringLiteral("\n\n") +
+                             LibraryLines() + QStringLiteral("\n\n") +
+                             cat.Text("AboutForm", "LicencesDlg").arg(LicenceFolder());
+        MessageDlgPos(text, TMsgDlgType::mtInformation, mbOK, -1, -1, this);
+    });
     OKBtn0 = new QPushButton(this);
     OKBtn0->setObjectName(QStringLiteral("OKBtn0"));
     OKBtn0->setGeometry(340, 260, 75, 25);
@@ -80,4 +94,6 @@ void TAboutFrm::LoadTexts() {
     URLLbl->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                         .arg(UrlLink.toHtmlEscaped(), cat.Text(s, "URLLbl").toHtmlEscaped()));
     WarningLbl->setText(DisplayText(cat.Text(s, "WarningLbl0") + cat.Text(s, "WarningLbl1")));
+    LibrariesLbl->setText(QStringLiteral("<a href=\"#\">%1</a>")
+                              .arg(cat.Text(s, "LibrariesLbl").toHtmlEscaped()));
 }

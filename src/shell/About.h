@@ -18,6 +18,7 @@ class TAboutFrm : public QDialog {
     QLabel* EMailLbl = nullptr;
     QLabel* URLLbl = nullptr;
     QLabel* WarningLbl = nullptr;
+    QLabel* LibrariesLbl = nullptr; // opens the list of libraries and their licences
     QPushButton* OKBtn0 = nullptr;
     QString UrlLink; // target of URLLbl
 };

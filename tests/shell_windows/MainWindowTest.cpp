@@ -17,6 +17,7 @@
 #include "web/LinkOptionsUnit.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -569,6 +570,26 @@ TEST_F(MainWindowTest, StartUpCreatesEveryWindowAndKeepsTheSplash) {
     Main->AboutBtnClick();
     ASSERT_FALSE(Responder.Alerts.empty());
     EXPECT_EQ(Responder.Alerts.back().ClassName, "TAboutFrm");
+
+    // its link lists the libraries with the versions the program runs with
+    TAboutFrm* about = w.AboutFrm.data();
+    about->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    const size_t before = Responder.Messages.size();
+    about->activateWindow();
+    const QPoint onLink(20, about->LibrariesLbl->height() / 2);
+    QTest::mouseMove(about->LibrariesLbl, onLink);
+    QTest::mousePress(about->LibrariesLbl, Qt::LeftButton, {}, onLink);
+    QTest::mouseRelease(about->LibrariesLbl, Qt::LeftButton, {}, onLink, 20);
+    ASSERT_EQ(Responder.Messages.size(), before + 1) << "the link opens the list";
+    const QString text = Responder.Messages.back().Text;
+    EXPECT_EQ(Responder.Messages.back().Owner, about);
+    for (const QString& part : {QStringLiteral("Qt ") + qVersion() + " (LGPL-3.0)",
+                                QStringLiteral("LAME 3."), QStringLiteral("mpg123 1."),
+                                QStringLiteral("libebur128 1."), QStringLiteral("libssh 0."),
+                                QStringLiteral("Their licence texts are in /usr/share/doc.")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    about->hide();
 }
 
 } // namespace
