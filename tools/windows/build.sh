@@ -55,9 +55,10 @@ stage "libraries"
 "$here/libs.sh" "$cache" "$prefix"
 [[ -n $libs_only ]] && { stage ""; exit 0; }
 
-# The players, the artwork and the icon are made by this machine's build of the tools.
+# The players, the artwork and the icon are made by this machine's build of the tools,
+# kept beside the Windows build (a build folder belongs to one source tree).
 stage "build tools"
-host=$cache/host-build
+host=$build-host
 cmake -S "$root" -B "$host" -G Ninja -DMURMELO_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$host" --target swfgen chimewav wav2mp3 svgpng
 

@@ -1,6 +1,7 @@
 ; Murmelo's setup: installs for the current user only, with no administrator rights.
 ; makensis -DVERSION=1.0 -DSOURCE=<program folder> -DICON=<Murmelo.ico> -DOUTFILE=<setup.exe>
-Unicode true
+; a 64-bit setup for the 64-bit program (a 32-bit one needs WoW64, which not every wine has)
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Murmelo"

@@ -4,8 +4,9 @@
 - wav2mp3.exe turns a spoken WAV into an MP3 that decodes here to the same length, and
   with --polish the MP3 measures -16 +- 1 LUFS (ffmpeg's ebur128 filter);
 - pubset.exe writes the five published files of that recording, and ftpsend.exe stores
-  them byte for byte on pyftpdlib (plain FTP and FTP over TLS, the test's authority
-  trusted with --ca-file) and on OpenSSH's sshd over SFTP, all on 127.0.0.1;
+  them byte for byte on pyftpdlib (plain FTP, and FTP over TLS with the server's
+  certificate accepted once and then known) and on OpenSSH's sshd over SFTP, all on
+  127.0.0.1;
 - the setup installs silently into a fresh prefix, the installed Murmelo.exe shows its
   wizard window on an Xvfb display, and the uninstaller removes the program but keeps
   the user's recordings.
@@ -158,11 +159,17 @@ def same_files(files, target, what):
 def check_ftp(wine, folder, work, files):
     print("ftpsend.exe over FTP and FTP over TLS:", flush=True)
     ca, cert, key = make_certificates(work)
+    # The test's certificate is trusted as a user trusts a hosting company's: accepted and
+    # recorded once, then taken silently. (Wine's chain engine does not use an authority
+    # added with --ca-file the way Windows does.)
+    known = os.path.join(work, "known_certs")
+    tls = ["--passive", "--tls", "--known-certs", win_path(known)]
     for what, extra, server_args in (
             ("FTP, passive", ["--passive"], []),
             ("FTP, active", [], []),
-            ("FTP over TLS, passive", ["--passive", "--tls", "--ca-file", win_path(ca)],
-             ["--tls", cert, key, "--tls-data"])):
+            ("FTP over TLS, a new certificate accepted", tls + ["--accept-new-cert"],
+             ["--tls", cert, key, "--tls-data"]),
+            ("FTP over TLS, the recorded certificate", tls, ["--tls", cert, key, "--tls-data"])):
         root = tempfile.mkdtemp(dir=work, prefix="ftp-")
         server = Server([PYTHON, FTP_SERVER, root, "sender", PASSWORD] + server_args)
         try:
@@ -171,6 +178,8 @@ def check_ftp(wine, folder, work, files):
         finally:
             server.stop()
         same_files(files, os.path.join(root, "site", "voice"), what)
+    check(os.path.exists(known) and "127.0.0.1" in open(known).read(),
+          "FTP over TLS: the accepted certificate is recorded")
 
 
 def free_port():
