@@ -26,7 +26,7 @@ void MakePeerWindows(TMainForm1& main) {
     options->ValuesSource = [&main] { return main.OptionsValues(); };
     QObject::connect(options, &TOptionsForm::ValuesAccepted, &main, &TMainForm1::ApplyOptions);
     QObject::connect(options, &TOptionsForm::AlertsReset, &main,
-                     [&main] { ResetAlerts(main.State); });
+                     [&main] { main.Session.ResetAlerts(); });
 
     TFTPSendForm* upload = peers.FTPSendForm;
     upload->CompletionForm = peers.MessageForm.data();
@@ -34,5 +34,5 @@ void MakePeerWindows(TMainForm1& main) {
     QObject::connect(upload, &TFTPSendForm::WindowClosed, &main, &TMainForm1::EnableButtons4);
     QObject::connect(upload, &TFTPSendForm::SessionEnded, &main, &TMainForm1::UploadEnded);
     QObject::connect(upload, &TFTPSendForm::CompletionAlertSwitched, &main,
-                     [&main](bool show) { main.State.AlertUploadComplete = show; });
+                     [&main](bool show) { main.Session.SetAlert(TAlert::UploadComplete, show); });
 }

@@ -153,9 +153,9 @@ TEST_F(DialogTest, OkRefusesFoldersThatCannotBeUsed) {
         // centre of the 660 x 400 dialog, 100 left and 30 up
         EXPECT_EQ(QPoint(m.X, m.Y), QPoint(200 + 330 - 100, 100 + 200 - 30));
         EXPECT_EQ(Result(), mrNone) << "the dialog stays open";
-        EXPECT_EQ(Main->State.FtpHost, before.FtpHost) << "nothing is applied";
-        EXPECT_EQ(Main->State.Mp3Folder, before.Mp3Folder);
-        EXPECT_EQ(Main->State.GenFolder, before.GenFolder);
+        EXPECT_EQ(Main->Session.State().FtpHost, before.FtpHost) << "nothing is applied";
+        EXPECT_EQ(Main->Session.State().Mp3Folder, before.Mp3Folder);
+        EXPECT_EQ(Main->Session.State().GenFolder, before.GenFolder);
     }
     EXPECT_TRUE(Responder.Alerts.empty());
 }
@@ -294,7 +294,7 @@ TEST_F(DialogTest, CancelAfterEditingEveryPageChangesNothing) {
 TEST_F(DialogTest, OkOnTheFtpPageAppliesEveryPage) {
     QDir(ProgramDir()).mkdir("Elsewhere");
     Open();
-    Main->State.AlertMp3FolderChanged = false;
+    Main->Session.SetAlert(TAlert::Mp3FolderChanged, false);
     ShowDialog();
     Opt->FTPBtnClick();
     EditAllPages(Opt, ProgramDir() + "Elsewhere");
@@ -358,14 +358,14 @@ TEST_F(DialogTest, ResetBringsEveryAlertBack) {
 namespace {
 TEST_F(DialogTest, AShowingOfTheWindowItselfLoadsTheWizardValues) {
     Open();
-    Main->State.BitRate = 96;
+    ChangeFormat(Main->Session, [](TRecordingFormat& f) { f.BitRate = 96; });
     Opt->show();
-    EXPECT_EQ(Opt->MP3Edit->text(), Main->State.Mp3Folder);
+    EXPECT_EQ(Opt->MP3Edit->text(), Main->Session.State().Mp3Folder);
     EXPECT_EQ(Opt->bitRateCombo->currentText(), "96");
     EXPECT_TRUE(Opt->ProfilesListed);
     Opt->bitRateCombo->setCurrentIndex(0);
     Opt->hide();
-    Main->State.BitRate = 128;
+    ChangeFormat(Main->Session, [](TRecordingFormat& f) { f.BitRate = 128; });
     Opt->show();
     EXPECT_EQ(Opt->bitRateCombo->currentText(), "128");
     Opt->CancelBtn[1]->click();
@@ -382,7 +382,7 @@ TEST_F(DialogTest, ANewMP3FolderLeavesNoOldFileReadyToPlay) {
     ASSERT_EQ(QProcess::execute("lame", {"--quiet", wav, Mp3Dir() + "beep.mp3"}), 0);
     QDir(ProgramDir()).mkdir("Other");
     Open();
-    Main->State.AlertMp3FolderChanged = false;
+    Main->Session.SetAlert(TAlert::Mp3FolderChanged, false);
     Main->SourcePage().PlayRadio->click();
     Main->SourcePage().FilesList->setCurrentRow(0);
     Main->FilesListClick();

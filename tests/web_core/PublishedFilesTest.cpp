@@ -4,7 +4,7 @@
 
 #include "web/EmbedCode.h"
 #include "web/PlayerStyles.h"
-#include "web/PublishedFiles.h"
+#include "core/PublishedFiles.h"
 #include "web/PublishedSet.h"
 #include "web/WebText.h"
 #include "WebFixture.h"

@@ -12,7 +12,7 @@
 #include "core/TextCatalogue.h"
 #include "web/EmbedCode.h"
 #include "web/PlayerStyles.h"
-#include "web/PublishedFiles.h"
+#include "core/PublishedFiles.h"
 #include "web/PublishedPage.h"
 #include "web/PublishedSet.h"
 
