@@ -118,9 +118,9 @@ void TWizardSession::SetPolish(bool on) {
     Data.Polish = on;
 }
 
-TTakeOutcome TWizardSession::CommitTake(
-    const QString& wavName, const QString& mp3Name,
-    const std::function<QString(const QString& partName)>& encode) {
+TTakeOutcome
+TWizardSession::CommitTake(const QString& wavName, const QString& mp3Name,
+                           const std::function<QString(const QString& partName)>& encode) {
     const TTakeOutcome out = ::CommitTake(wavName, mp3Name, encode);
     // the published set and its upload were made from the earlier take
     if (out.Kind == TTakeOutcome::Committed && out.Replaced)

@@ -1,13 +1,13 @@
 // Step 3: generating the published set of the chosen recording and player,
 // its preview, and the transcript kept beside the recording.
 
+#include "core/PublishedFiles.h"
 #include "core/WizardSession.h"
 #include "platform/Launcher.h"
 #include "platform/Worker.h"
 #include "shell/Pages.h"
 #include "ui/AlertForms.h"
 #include "web/PlayerStyles.h"
-#include "core/PublishedFiles.h"
 #include "web/PublishedPage.h"
 #include "web/PublishedSet.h"
 

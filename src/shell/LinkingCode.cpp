@@ -1,9 +1,9 @@
 // Step 5: the linking code of the published set in its three views.
 
+#include "core/PublishedFiles.h"
 #include "core/WizardSession.h"
 #include "shell/Pages.h"
 #include "web/EmbedCode.h"
-#include "core/PublishedFiles.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -38,10 +38,9 @@ bool TMainForm1::AdviseOptions(TAlert alert, const QString& advice) {
 }
 
 void TMainForm1::FileSettingsBtnClick() {
-    if (!Peers.OptionsForm ||
-        !AdviseOptions(TAlert::FileSettings, Msg("MainFormAdvAreaCpt0") +
-                                                    Msg("MainFormAdvAreaCpt1") +
-                                                    Msg("MainFormAdvAreaCpt2")))
+    if (!Peers.OptionsForm || !AdviseOptions(TAlert::FileSettings, Msg("MainFormAdvAreaCpt0") +
+                                                                       Msg("MainFormAdvAreaCpt1") +
+                                                                       Msg("MainFormAdvAreaCpt2")))
         return;
     Peers.OptionsForm->FoldersBtn->setChecked(true);
     Peers.OptionsForm->FoldersBtnClick();

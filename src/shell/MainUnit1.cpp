@@ -1,5 +1,6 @@
 #include "shell/MainUnit1.h"
 
+#include "core/PublishedFiles.h"
 #include "core/SettingsIO.h"
 #include "core/SettingsStore.h"
 #include "platform/Dialogs.h"
@@ -11,7 +12,6 @@
 #include "ui/HintWindow.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
-#include "core/PublishedFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -339,8 +339,9 @@ void TMainForm1::BackBtn3Click() {
 
 void TMainForm1::NextBtn3Click() {
     const QString recording = SelectedRecording();
-    if (!Refused(Session.NextFromGenerate(
-            recording, [&] { return TPublishedFiles(recording).CompleteIn(Session.State().GenFolder); })))
+    if (!Refused(Session.NextFromGenerate(recording, [&] {
+            return TPublishedFiles(recording).CompleteIn(Session.State().GenFolder);
+        })))
         GoToPage(4);
 }
 

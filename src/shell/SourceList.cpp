@@ -3,13 +3,13 @@
 
 #include "audio/MP3Player.h"
 #include "audio/MPEGaudio.h"
+#include "core/FileCopy.h"
+#include "core/PublishedFiles.h"
 #include "core/WizardSession.h"
 #include "platform/Worker.h"
 #include "publish/FTPSendUnit.h"
 #include "shell/Pages.h"
 #include "ui/Widgets.h"
-#include "core/FileCopy.h"
-#include "core/PublishedFiles.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -8,11 +8,11 @@
 #include "audio/MP3Player.h"
 #include "audio/MP3export.h"
 #include "audio/SoundCapture.h"
+#include "core/PublishedFiles.h"
 #include "core/WizardSession.h"
 #include "shell/Pages.h"
 #include "ui/AlertForms.h"
 #include "ui/Widgets.h"
-#include "core/PublishedFiles.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,6 +1,8 @@
 // Step 4: the account the upload uses, the upload request and the copy of
 // the published set to a folder.
 
+#include "core/CopyToFolder.h"
+#include "core/PublishedFiles.h"
 #include "core/WizardSession.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -10,8 +12,6 @@
 #include "shell/Pages.h"
 #include "ui/Texts.h"
 #include "web/EmbedCode.h"
-#include "core/CopyToFolder.h"
-#include "core/PublishedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "ui/AlertForms.h"
 
+#include "core/WizardSession.h"
 #include "platform/Dialogs.h"
 #include "ui/Texts.h"
-#include "core/WizardSession.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

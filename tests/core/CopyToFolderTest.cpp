@@ -26,10 +26,16 @@ TEST(CopyToFolder, ReportsEachFileAndStopsAtTheFirstFailure) {
     };
     const Case cases[] = {
         {"all there", {"a.mp3", "a.htm"}, {}, {O::Copied, O::Copied}, false},
-        {"a missing file is passed over", {"a.mp3", "gone.swf", "a.htm"}, {},
-         {O::Copied, O::SourceMissing, O::Copied}, false},
-        {"a failure ends the run", {"a.mp3", "a.htm", "a.txt"}, {"a.htm"},
-         {O::Copied, O::Failed}, true},
+        {"a missing file is passed over",
+         {"a.mp3", "gone.swf", "a.htm"},
+         {},
+         {O::Copied, O::SourceMissing, O::Copied},
+         false},
+        {"a failure ends the run",
+         {"a.mp3", "a.htm", "a.txt"},
+         {"a.htm"},
+         {O::Copied, O::Failed},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

@@ -29,13 +29,15 @@ struct ReadySession {
 };
 
 TEST(SessionVerbs, WhatEachVerbChangesAndWhatItOutdates) {
+    // Outdates: the set counts as not generated, the pages hear it and the
+    // upload of it no longer counts; OutdatesSet keeps the upload's outcome
+    enum Effect { Keeps, Outdates, OutdatesSet };
     struct Case {
         const char* Verb;
+        Effect What;
+        const char* Views; // the code views made anew, in order
         std::function<void(TWizardSession&)> Do;
         std::function<bool(const WizardState&)> Changed;
-        bool Outdates;      // the set counts as not generated, and the pages hear it
-        bool ForgetsUpload; // the upload of the set no longer counts
-        QStringList Views;  // the code views made anew
     };
     TLinkOptions links;
     links.Reseller = links.RemoveLink = true;
@@ -48,81 +50,81 @@ TEST(SessionVerbs, WhatEachVerbChangesAndWhatItOutdates) {
     format.Polish = true;
     const std::vector<Case> cases = {
         // Step 1
-        {"recording name", [](auto& s) { s.SetRecordingName("talk"); },
-         [](auto& st) { return st.RecFileName == "/m/talk.mp3"; }, false, false, {}},
-        {"play file", [](auto& s) { s.SetPlayFile("talk"); },
-         [](auto& st) { return st.PlayFileName == "/m/talk.mp3"; }, false, false, {}},
-        {"another recording", [](auto& s) { s.RecordingChosen(); },
-         [](auto&) { return true; }, true, true, {}},
-        {"recording deleted, even one not there",
-         [](auto& s) { EXPECT_FALSE(s.DeleteRecording("gone", {})); },
-         [](auto&) { return true; }, true, true, {}},
-        {"capture device", [](auto& s) { s.SetCaptureDevice(2); },
-         [](auto& st) { return st.CaptureDevice == 2; }, false, false, {}},
-        {"polish", [](auto& s) { s.SetPolish(true); }, [](auto& st) { return st.Polish; },
-         false, false, {}},
+        {"recording name", Keeps, "", [](auto& s) { s.SetRecordingName("talk"); },
+         [](auto& st) { return st.RecFileName == "/m/talk.mp3"; }},
+        {"play file", Keeps, "", [](auto& s) { s.SetPlayFile("talk"); },
+         [](auto& st) { return st.PlayFileName == "/m/talk.mp3"; }},
+        {"another recording", Outdates, "", [](auto& s) { s.RecordingChosen(); },
+         [](auto&) { return true; }},
+        {"recording deleted, even one not there", Outdates, "",
+         [](auto& s) { EXPECT_FALSE(s.DeleteRecording("gone", {})); }, [](auto&) { return true; }},
+        {"capture device", Keeps, "", [](auto& s) { s.SetCaptureDevice(2); },
+         [](auto& st) { return st.CaptureDevice == 2; }},
+        {"polish", Keeps, "", [](auto& s) { s.SetPolish(true); },
+         [](auto& st) { return st.Polish; }},
         // Step 2: the buttons outdate the set through the player chosen again
-        {"player", [](auto& s) { s.ChoosePlayer("Round"); },
-         [](auto& st) { return st.TemplateFileName == "Round.htm"; }, true, true, {}},
-        {"stop button", [](auto& s) { s.SetStopBtn(false); },
-         [](auto& st) { return !st.StopBtn; }, false, false, {}},
-        {"pause button", [](auto& s) { s.SetPauseBtn(false); },
-         [](auto& st) { return !st.PauseBtn; }, false, false, {}},
-        {"no play button starts by itself", [](auto& s) { s.SetPlayBtn(false); },
-         [](auto& st) { return !st.PlayBtn && st.AutoStart; }, false, false, {}},
-        {"link options", [links](auto& s) { s.SetLinkOptions(links); },
-         [links](auto& st) { return static_cast<const TLinkOptions&>(st) == links; }, false,
-         false, {}},
-        {"parameter line", [](auto& s) { s.SetParamLine("a=1"); },
-         [](auto& st) { return st.ParamLines == QStringList{"a=1"}; }, false, false, {}},
+        {"player", Outdates, "", [](auto& s) { s.ChoosePlayer("Round"); },
+         [](auto& st) { return st.TemplateFileName == "Round.htm"; }},
+        {"stop button", Keeps, "", [](auto& s) { s.SetStopBtn(false); },
+         [](auto& st) { return !st.StopBtn; }},
+        {"pause button", Keeps, "", [](auto& s) { s.SetPauseBtn(false); },
+         [](auto& st) { return !st.PauseBtn; }},
+        {"no play button starts by itself", Keeps, "", [](auto& s) { s.SetPlayBtn(false); },
+         [](auto& st) { return !st.PlayBtn && st.AutoStart; }},
+        {"link options", Keeps, "", [links](auto& s) { s.SetLinkOptions(links); },
+         [links](auto& st) { return static_cast<const TLinkOptions&>(st) == links; }},
+        {"parameter line", Keeps, "", [](auto& s) { s.SetParamLine("a=1"); },
+         [](auto& st) { return st.ParamLines == QStringList{"a=1"}; }},
         // Step 3
-        {"page lines", [](auto& s) { s.SetPageLines({"<html>", "</html>"}); },
-         [](auto& st) { return st.PageLines.size() == 2 && st.Generated; }, false, false, {}},
-        {"transcript", [](auto& s) { s.TranscriptEdited(); }, [](auto&) { return true; }, true,
-         true, {}},
+        {"page lines", Keeps, "",
+         [](auto& s) {
+             s.SetPageLines({"<html>", "</html>"});
+         },
+         [](auto& st) { return st.PageLines.size() == 2 && st.Generated; }},
+        {"transcript", Outdates, "", [](auto& s) { s.TranscriptEdited(); },
+         [](auto&) { return true; }},
         // Step 4
-        {"site name", [](auto& s) { s.SetSiteName("ftp.x"); },
-         [](auto& st) { return st.FtpHost == "ftp.x"; }, false, false, {}},
-        {"user", [](auto& s) { s.SetUserName("anna"); },
-         [](auto& st) { return st.FtpUser == "anna" && st.HostedUser.isEmpty(); }, false, false,
-         {}},
-        {"password", [](auto& s) { s.SetPassword("pw"); },
-         [](auto& st) { return st.FtpPass == "pw" && st.HostedPass.isEmpty(); }, false, false, {}},
-        {"upload folder", [](auto& s) { s.SetUploadFolder("/www"); },
-         [](auto& st) { return st.FtpFolder == "/www"; }, false, false, {}},
-        {"site address", [](auto& s) { s.SetSiteAddress("example.com/v"); },
-         [](auto& st) { return st.FtpUrl == "example.com/v"; }, false, false, {}},
-        {"accounts", [sftp](auto& s) { s.SetAccounts(sftp); },
-         [](auto& st) { return st.FtpHost == "ssh.example" && st.UsesSftp(); }, false, false, {}},
-        {"copy folder", [](auto& s) { s.SetCopyFolder("/c/"); },
-         [](auto& st) { return st.FilesCopyPath == "/c/"; }, false, false, {}},
+        {"site name", Keeps, "", [](auto& s) { s.SetSiteName("ftp.x"); },
+         [](auto& st) { return st.FtpHost == "ftp.x"; }},
+        {"user", Keeps, "", [](auto& s) { s.SetUserName("anna"); },
+         [](auto& st) { return st.FtpUser == "anna" && st.HostedUser.isEmpty(); }},
+        {"password", Keeps, "", [](auto& s) { s.SetPassword("pw"); },
+         [](auto& st) { return st.FtpPass == "pw" && st.HostedPass.isEmpty(); }},
+        {"upload folder", Keeps, "", [](auto& s) { s.SetUploadFolder("/www"); },
+         [](auto& st) { return st.FtpFolder == "/www"; }},
+        {"site address", Keeps, "", [](auto& s) { s.SetSiteAddress("example.com/v"); },
+         [](auto& st) { return st.FtpUrl == "example.com/v"; }},
+        {"accounts", Keeps, "", [sftp](auto& s) { s.SetAccounts(sftp); },
+         [](auto& st) { return st.FtpHost == "ssh.example" && st.UsesSftp(); }},
+        {"copy folder", Keeps, "", [](auto& s) { s.SetCopyFolder("/c/"); },
+         [](auto& st) { return st.FilesCopyPath == "/c/"; }},
         // Step 5
-        {"code", [](auto& s) { s.SetCode({"<object>", "</object>"}, "<iframe>"); },
+        {"code", Keeps, "code,page",
+         [](auto& s) {
+             s.SetCode({"<object>", "</object>"}, "<iframe>");
+         },
          [](auto& st) {
              return st.CodeLines.size() == 2 && st.WebCodeLines == QStringList{"<iframe>"};
-         },
-         false, false, {"code", "page"}},
-        {"e-mail link", [](auto& s) { s.SetEmailLink("http://x/a_email.htm"); },
-         [](auto& st) { return st.EmailLines == QStringList{"http://x/a_email.htm"}; }, false,
-         false, {"email"}},
-        {"code view", [](auto& s) { s.SetCodeMode("page"); },
-         [](auto& st) { return st.CodeMode == "page"; }, false, false, {}},
+         }},
+        {"e-mail link", Keeps, "email", [](auto& s) { s.SetEmailLink("http://x/a_email.htm"); },
+         [](auto& st) { return st.EmailLines == QStringList{"http://x/a_email.htm"}; }},
+        {"code view", Keeps, "", [](auto& s) { s.SetCodeMode("page"); },
+         [](auto& st) { return st.CodeMode == "page"; }},
         // the options: a new folder outdates the set, an upload of it stays
-        {"recording format", [format](auto& s) { s.SetRecordingFormat(format); },
-         [](auto& st) { return st.BitRate == 64 && st.Polish; }, false, false, {}},
-        {"new MP3 folder", [](auto& s) { EXPECT_FALSE(s.ChangeMp3Folder("/n/")); },
-         [](auto& st) { return st.Mp3Folder == "/n/" && st.TempWavName == "/n/MRL_TMP.WAV"; },
-         true, false, {}},
-        {"same MP3 folder", [](auto& s) { s.ChangeMp3Folder("/m/"); },
-         [](auto& st) { return st.TempWavName == "/m/MRL_TMP.WAV"; }, false, false, {}},
-        {"new generated-files folder", [](auto& s) { s.ChangeGenFolder("/h/"); },
-         [](auto& st) { return st.GenFolder == "/h/"; }, true, false, {}},
-        {"same generated-files folder", [](auto& s) { s.ChangeGenFolder("/g/"); },
-         [](auto&) { return true; }, false, false, {}},
-        {"alert", [](auto& s) { s.SetAlert(TAlert::FilesGenerated, false); },
-         [](auto& st) { return !st.AlertFilesGenerated; }, false, false, {}},
+        {"recording format", Keeps, "", [format](auto& s) { s.SetRecordingFormat(format); },
+         [](auto& st) { return st.BitRate == 64 && st.Polish; }},
+        {"new MP3 folder", OutdatesSet, "", [](auto& s) { EXPECT_FALSE(s.ChangeMp3Folder("/n/")); },
+         [](auto& st) { return st.Mp3Folder == "/n/" && st.TempWavName == "/n/MRL_TMP.WAV"; }},
+        {"same MP3 folder", Keeps, "", [](auto& s) { s.ChangeMp3Folder("/m/"); },
+         [](auto& st) { return st.TempWavName == "/m/MRL_TMP.WAV"; }},
+        {"new generated-files folder", OutdatesSet, "", [](auto& s) { s.ChangeGenFolder("/h/"); },
+         [](auto& st) { return st.GenFolder == "/h/"; }},
+        {"same generated-files folder", Keeps, "", [](auto& s) { s.ChangeGenFolder("/g/"); },
+         [](auto&) { return true; }},
+        {"alert", Keeps, "", [](auto& s) { s.SetAlert(TAlert::FilesGenerated, false); },
+         [](auto& st) { return !st.AlertFilesGenerated; }},
         // the start of a show and the close
-        {"start showing",
+        {"start showing", Keeps, "",
          [](auto& s) {
              s.SetCodeMode("code");
              TUploadAccounts hosted;
@@ -132,9 +134,8 @@ TEST(SessionVerbs, WhatEachVerbChangesAndWhatItOutdates) {
          },
          [](auto& st) {
              return st.SourceMode == "rec" && st.OwnServerMode && st.CodeMode == "email";
-         },
-         false, false, {}},
-        {"forget output",
+         }},
+        {"forget output", Keeps, "code,page,email",
          [](auto& s) {
              s.SetPageLines({"<html>"});
              s.SetCode({"<object>"}, "<iframe>");
@@ -144,8 +145,7 @@ TEST(SessionVerbs, WhatEachVerbChangesAndWhatItOutdates) {
          [](auto& st) {
              return st.PageLines.isEmpty() && st.CodeLines.isEmpty() && st.EmailLines.isEmpty() &&
                     st.ParamLines.isEmpty() && st.Generated;
-         },
-         false, false, {"code", "page", "email"}},
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Verb);
@@ -153,10 +153,10 @@ TEST(SessionVerbs, WhatEachVerbChangesAndWhatItOutdates) {
         ASSERT_TRUE(r.S.State().Generated && r.S.UploadOk());
         c.Do(r.S);
         EXPECT_TRUE(c.Changed(r.S.State()));
-        EXPECT_EQ(r.S.State().Generated, !c.Outdates);
-        EXPECT_EQ(r.Outdated, c.Outdates ? 1 : 0);
-        EXPECT_EQ(r.S.UploadOk(), !c.ForgetsUpload);
-        EXPECT_EQ(r.Views, c.Views);
+        EXPECT_EQ(r.S.State().Generated, c.What == Keeps);
+        EXPECT_EQ(r.Outdated, c.What == Keeps ? 0 : 1);
+        EXPECT_EQ(r.S.UploadOk(), c.What != Outdates);
+        EXPECT_EQ(r.Views.join(','), QString::fromLatin1(c.Views));
     }
 }
 

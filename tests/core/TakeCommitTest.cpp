@@ -23,9 +23,9 @@ TEST(TakeCommit, TheEarlierRecordingStaysUnlessTheNewTakeIsWhole) {
     enum Earlier { NoFile, OldFile, BusyFolder };
     struct Case {
         const char* What;
-        bool Wav;        // the capture left its file
-        Earlier Before;  // what is at the recording's name
-        bool EncodeOk;   // the encoder wrote the whole file
+        bool Wav;       // the capture left its file
+        Earlier Before; // what is at the recording's name
+        bool EncodeOk;  // the encoder wrote the whole file
         TTakeOutcome::TKind Kind;
         QByteArray After; // at the recording's name afterwards
         bool WavAfter;
@@ -34,11 +34,10 @@ TEST(TakeCommit, TheEarlierRecordingStaysUnlessTheNewTakeIsWhole) {
         {"a new recording", true, NoFile, true, TTakeOutcome::Committed, "new", false},
         {"a new take over the old", true, OldFile, true, TTakeOutcome::Committed, "new", false},
         {"the encoder fails half-way", true, OldFile, false, TTakeOutcome::Failed, "old", true},
-        {"nothing was recorded", false, OldFile, true, TTakeOutcome::NothingRecorded, "old",
-         false},
+        {"nothing was recorded", false, OldFile, true, TTakeOutcome::NothingRecorded, "old", false},
         // the rename cannot put a file where a folder with files is
-        {"the name is taken by a folder", true, BusyFolder, true, TTakeOutcome::Failed,
-         "<none>", true},
+        {"the name is taken by a folder", true, BusyFolder, true, TTakeOutcome::Failed, "<none>",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -65,7 +64,8 @@ TEST(TakeCommit, TheEarlierRecordingStaysUnlessTheNewTakeIsWhole) {
         EXPECT_EQ(out.Kind, c.Kind);
         EXPECT_EQ(out.Replaced, c.Before != NoFile);
         EXPECT_EQ(encodes, c.Wav ? 1 : 0);
-        EXPECT_EQ(out.Failure.isEmpty(), c.Kind != TTakeOutcome::Failed) << out.Failure.toStdString();
+        EXPECT_EQ(out.Failure.isEmpty(), c.Kind != TTakeOutcome::Failed)
+            << out.Failure.toStdString();
         if (!c.EncodeOk) {
             EXPECT_EQ(out.Failure, "disk full");
         }

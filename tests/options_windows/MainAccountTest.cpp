@@ -43,7 +43,8 @@ TEST_F(MainAccountTest, EveryChangeOfABoxReachesTheState) {
     for (const AccountBox& b : kBoxes) {
         QLineEdit* edit = Main->UploadPage().*b.Edit;
         edit->setText("by code " + QString::fromLatin1(b.Name));
-        EXPECT_EQ(Main->Session.State().*b.Field, "by code " + QString::fromLatin1(b.Name)) << b.Name;
+        EXPECT_EQ(Main->Session.State().*b.Field, "by code " + QString::fromLatin1(b.Name))
+            << b.Name;
         edit->clear();
         edit->insert("typed é [x]");
         EXPECT_EQ(Main->Session.State().*b.Field, "typed é [x]") << b.Name;

@@ -544,7 +544,8 @@ TEST_F(Step1Test, AFailedRetakeKeepsTheEarlierRecordingAndAWholeOneReplacesIt) {
     const QByteArray earlier = ReadAll(Mp3Dir() + "taken.mp3");
     Open();
     Main->SourcePage().FnameEdit->setText("taken");
-    Touch(Main->Session.State().TempWavName, QByteArray(20, '\0')); // a capture that came out broken
+    Touch(Main->Session.State().TempWavName,
+          QByteArray(20, '\0')); // a capture that came out broken
     Main->imgStopClick();
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_EQ(Responder.Messages[0].Text,
@@ -568,7 +569,8 @@ TEST_F(Step1Test, AFailedRetakeKeepsTheEarlierRecordingAndAWholeOneReplacesIt) {
     EXPECT_FALSE(QFile::exists(Mp3Dir() + "taken.mp3.part"));
     EXPECT_EQ(Entries(), QStringList{"taken"});
     EXPECT_EQ(Selected(), "taken");
-    EXPECT_FALSE(Main->Session.State().Generated) << "the published set was made from the earlier take";
+    EXPECT_FALSE(Main->Session.State().Generated)
+        << "the published set was made from the earlier take";
 }
 
 } // namespace

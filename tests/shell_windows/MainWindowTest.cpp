@@ -499,7 +499,8 @@ TEST_F(MainWindowTest, AlertProtocol) {
     Main->Session.SetAlert(TAlert::UploadNotComplete, false);
     Main->Session.SetAlert(TAlert::FtpSettings, false);
     Main->Session.ResetAlerts();
-    EXPECT_TRUE(Main->Session.State().AlertUploadNotComplete && Main->Session.State().AlertMp3FolderChanged &&
+    EXPECT_TRUE(Main->Session.State().AlertUploadNotComplete &&
+                Main->Session.State().AlertMp3FolderChanged &&
                 Main->Session.State().AlertFtpSettings);
 }
 

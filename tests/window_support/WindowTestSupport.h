@@ -59,14 +59,12 @@ class TRealDialogs {
 // Typing keys into a window as a user would: to its focus widget.
 void PressKey(QWidget* window, int key);
 // A group of the session's state changed as the options dialog gives it back.
-template <class Change>
-void ChangeAccounts(TWizardSession& session, Change change) {
+template <class Change> void ChangeAccounts(TWizardSession& session, Change change) {
     TUploadAccounts accounts = session.State();
     change(accounts);
     session.SetAccounts(accounts);
 }
-template <class Change>
-void ChangeFormat(TWizardSession& session, Change change) {
+template <class Change> void ChangeFormat(TWizardSession& session, Change change) {
     TRecordingFormat format = session.State();
     change(format);
     session.SetRecordingFormat(format);
