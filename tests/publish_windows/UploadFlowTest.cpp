@@ -153,6 +153,7 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
           "</body></html>\r\n");
     Touch(Mp3Dir() + "my message.mp3", QByteArray(150000, 'm'));
     Open(false);
+    Main->Session.TranscriptEdited(); // an edit that outdates the set Open made
     ASSERT_FALSE(Main->Session.State().Generated);
     Main->GeneratePage().GenerateBtn->click();
     ASSERT_TRUE(Main->Session.State().Generated);
