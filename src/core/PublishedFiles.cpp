@@ -86,6 +86,19 @@ QString TPublishedFiles::EmailAddress(const QString& url) const {
     return Scheme(url) + UrlFolder(url) + Segment() + QStringLiteral("_email.htm");
 }
 
+namespace {
+// A file name's length as the file system limits it: bytes of the encoded
+// name on Linux, UTF-16 units on Windows (where the local 8-bit encoding
+// would turn every character it lacks into one "?").
+qsizetype NameUnits(const QString& file) {
+#ifdef Q_OS_WIN
+    return file.size();
+#else
+    return QFile::encodeName(file).size();
+#endif
+}
+} // namespace
+
 TNameProblem CheckRecordingName(const QString& name) {
     if (name.trimmed().isEmpty())
         return TNameProblem::Empty;
@@ -101,7 +114,7 @@ TNameProblem CheckRecordingName(const QString& name) {
     const TPublishedFiles set(name);
     const QStringList files = set.WriteOrder() << set.Transcript();
     for (const QString& file : files)
-        if (QFile::encodeName(file).size() + kReplaceTempBytes > kMaxFileNameBytes)
+        if (NameUnits(file) + kReplaceTempBytes > kMaxFileNameBytes)
             return TNameProblem::TooLong;
     return TNameProblem::None;
 }

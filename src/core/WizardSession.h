@@ -9,6 +9,7 @@
 #include "core/GuardAnswer.h"
 #include "core/TakeCommit.h"
 #include "core/Transport.h"
+#include "core/UploadRequest.h"
 #include "core/WizardState.h"
 
 #include <QObject>
@@ -163,6 +164,10 @@ class TWizardSession : public QObject {
         std::function<bool()> SiteNameOk;       // the site name parses (host, port)
     };
     TGuardAnswer CanUpload(const TUploadInputs& in) const;
+    // The upload of `files` to the account the page's boxes show, with the
+    // protocol and modes the options chose.
+    TUploadRequest UploadRequestFor(const QStringList& files,
+                                    const TUploadAccountEdits& edits) const;
 
   signals:
     // The published set no longer matches the choices (another recording,

@@ -31,10 +31,7 @@ QLabel* PlainLabel(const QString& name, QWidget* parent) {
 }
 } // namespace
 
-TFTPSendForm::TFTPSendForm(QWidget* parent)
-    : QWidget(parent), Session(*this), UploadFiles(Session.UploadFiles),
-      FileIndex(Session.FileIndex), FileSize(Session.FileSize), UploadOk(Session.UploadOk),
-      Messages(Session.Messages) {
+TFTPSendForm::TFTPSendForm(TUploadJob& job, QWidget* parent) : QWidget(parent), Job(&job) {
     setObjectName(QStringLiteral("FTPSendForm"));
     // Fixed single border with only a close box, above every other window so
     // the progress stays in sight while the user works elsewhere.
@@ -47,20 +44,20 @@ TFTPSendForm::TFTPSendForm(QWidget* parent)
     top->setContentsMargins(16, 12, 16, 8);
     top->setSpacing(8);
 
-    LMDLabel21 = PlainLabel(QStringLiteral("LMDLabel21"), content);
-    QFont heading = LMDLabel21->font();
+    Heading = PlainLabel(QStringLiteral("LMDLabel21"), content);
+    QFont heading = Heading->font();
     heading.setBold(true);
     heading.setPointSizeF(heading.pointSizeF() * 1.6);
-    LMDLabel21->setFont(heading);
-    top->addWidget(LMDLabel21);
+    Heading->setFont(heading);
+    top->addWidget(Heading);
 
-    Label1 = PlainLabel(QStringLiteral("Label1"), content);
-    Label1->setWordWrap(true);
-    top->addWidget(Label1);
+    StatusLine = PlainLabel(QStringLiteral("Label1"), content);
+    StatusLine->setWordWrap(true);
+    top->addWidget(StatusLine);
 
     auto* messageRow = new QHBoxLayout;
-    ErrorLabel = PlainLabel(QStringLiteral("ErrorLabel"), content);
-    ErrorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    MessageCaption = PlainLabel(QStringLiteral("ErrorLabel"), content);
+    MessageCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     MessageLabel = PlainLabel(QStringLiteral("MessageLabel"), content);
     MessageLabel->setWordWrap(true);
     MessageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -68,7 +65,7 @@ TFTPSendForm::TFTPSendForm(QWidget* parent)
     QFont bold = MessageLabel->font();
     bold.setBold(true);
     MessageLabel->setFont(bold);
-    messageRow->addWidget(ErrorLabel, 0, Qt::AlignTop);
+    messageRow->addWidget(MessageCaption, 0, Qt::AlignTop);
     messageRow->addWidget(MessageLabel, 1);
     top->addLayout(messageRow);
     top->addStretch(1);
@@ -117,12 +114,21 @@ TFTPSendForm::TFTPSendForm(QWidget* parent)
     content->setFixedHeight(LogHiddenHeight - StatusBar->sizeHint().height());
     setFixedSize(FormWidth, LogHiddenHeight);
     BackPanel->hide();
-    ErrorLabel->hide();
+    MessageCaption->hide();
     MessageLabel->hide();
 
-    UploadOk = false;
     LoadTexts();
     connect(CancelBtn, &QPushButton::clicked, this, &TFTPSendForm::CancelBtnClick);
+
+    job.SetQuestions(this);
+    connect(&job, &TUploadJob::Started, this, &TFTPSendForm::JobStarted);
+    connect(&job, &TUploadJob::Status, this, &TFTPSendForm::SetStatus);
+    connect(&job, &TUploadJob::LogLine, this, &TFTPSendForm::AddLogLine);
+    connect(&job, &TUploadJob::ServerMessage, this, &TFTPSendForm::ShowServerMessage);
+    connect(&job, &TUploadJob::FileStarted, this, &TFTPSendForm::StartFileProgress);
+    connect(&job, &TUploadJob::Progress, this, &TFTPSendForm::ShowProgress);
+    connect(&job, &TUploadJob::Failed, this, &TFTPSendForm::ShowError);
+    connect(&job, &TUploadJob::Finished, this, &TFTPSendForm::JobFinished);
 }
 
 void TFTPSendForm::LoadTexts() {
@@ -131,22 +137,26 @@ void TFTPSendForm::LoadTexts() {
         return cat.Text(kSection, QLatin1String(key), kWindow);
     };
 
-    LMDLabel21->setText(LabelText(text("UploadFilesLbl")));
+    Heading->setText(LabelText(text("UploadFilesLbl")));
     setWindowTitle(text("FormCpt"));
-    Label1->setText(LabelText(text("UploadingWaitLbl")));
-    ErrorLabel->setText(LabelText(text("MessageLbl")));
+    StatusLine->setText(LabelText(text("UploadingWaitLbl")));
+    MessageCaption->setText(LabelText(text("MessageLbl")));
     MessageLabel->setText(LabelText(text("MessageListLbl")));
     CancelBtn->setText(text("CancelBtn"));
 
-    Messages.Load(cat);
+    // the job speaks in the window's words
+    Job->Messages.Load(cat);
     CancelCaption = CancelBtn->text();
+    // what the wizard's upload page said here when it started a job
+    StartingText = LabelText(
+        cat.Text(QStringLiteral("Strings"), QStringLiteral("MainFormUploadingFilesCpt")));
 }
 
-void TFTPSendForm::FormKeyDown(QKeyEvent* e) {
+void TFTPSendForm::keyPressEvent(QKeyEvent* e) {
     // Ctrl+Alt+T reveals or hides the protocol log; Shift does not matter.
     const Qt::KeyboardModifiers mods = e->modifiers();
     if (e->key() != Qt::Key_T || !(mods & Qt::ControlModifier) || !(mods & Qt::AltModifier)) {
-        e->ignore();
+        QWidget::keyPressEvent(e);
         return;
     }
     e->accept();
@@ -159,66 +169,46 @@ void TFTPSendForm::FormKeyDown(QKeyEvent* e) {
     }
 }
 
-void TFTPSendForm::keyPressEvent(QKeyEvent* e) {
-    FormKeyDown(e);
-    if (!e->isAccepted())
-        QWidget::keyPressEvent(e);
-}
-
 void TFTPSendForm::closeEvent(QCloseEvent* e) {
-    // The close box only hides the window; a running session goes on.
-    FormClose();
+    // The close box only hides the window; a running job goes on.
+    emit WindowClosed();
     QWidget::closeEvent(e);
 }
 
-void TFTPSendForm::FormClose() {
-    emit WindowClosed();
+void TFTPSendForm::SetCompletionForm(TMessageForm* form) {
+    CompletionForm = form;
 }
 
-void TFTPSendForm::SendAllFiles() {
-    if (Session.Running()) {
-        // One session at a time: bring the running one back to sight.
-        SessionStarting();
+bool TFTPSendForm::BringBackRunning() {
+    if (!Job || !Job->Running())
+        return false;
+    emit SessionShown();
+    show();
+    raise();
+    return true;
+}
+
+void TFTPSendForm::Upload(const TUploadRequest& request, bool alertWhenDone) {
+    if (!Job || BringBackRunning())
         return;
-    }
-    Session.SendAllFiles();
+    AlertWhenDone = alertWhenDone;
+    Job->Start(request);
 }
 
 void TFTPSendForm::CancelBtnClick() {
-    if (Session.Running())
-        Session.Cancel();
+    if (Job && Job->Running())
+        Job->Cancel();
     else
         close();
 }
 
-// --- what the session shows ---------------------------------------------------
-
-QString TFTPSendForm::GetFtpHost() {
-    return Settings.Account.Host;
-}
-QString TFTPSendForm::GetFtpUser() {
-    return Settings.Account.User;
-}
-QString TFTPSendForm::GetFtpPass() {
-    return Settings.Account.Pass;
-}
-QString TFTPSendForm::GetFtpFolder() {
-    return Settings.Account.Folder;
-}
-
-bool TFTPSendForm::UsePassiveMode() {
-    return Settings.Passive;
-}
-
-bool TFTPSendForm::UseSftp() {
-    return Settings.Sftp;
-}
+// --- what the job shows -------------------------------------------------------
 
 bool TFTPSendForm::TrustHostKey(const QString& server, const QString& type,
                                 const QString& fingerprint) {
     const QPoint p = StandardMessagePos(this, 240);
     // trusting takes a deliberate Yes: Enter alone leaves the key unrecorded
-    return MessageDlgPos(Messages.HostKeyQuestionDlg.arg(server, type, fingerprint),
+    return MessageDlgPos(Job->Messages.HostKeyQuestionDlg.arg(server, type, fingerprint),
                          TMsgDlgType::mtConfirmation, mbYes | mbNo, p.x(), p.y(), this,
                          mbNo) == mrYes;
 }
@@ -230,34 +220,25 @@ bool TFTPSendForm::TrustCertificate(const TServerCertificate&, const QString& qu
                          mbNo) == mrYes;
 }
 
-bool TFTPSendForm::UseTls() {
-    return Settings.Tls;
-}
-
-void TFTPSendForm::PlaceWindow() {
+void TFTPSendForm::JobStarted() {
     if (parentWidget())
         CentreOn(this, parentWidget());
-}
-
-void TFTPSendForm::ResetDisplay() {
+    StatusLine->setText(StartingText);
     LogMemo->clear();
     ProgressBar->setValue(0);
     StatusText->clear();
     MessageLabel->hide();
-    MessageLabel->setText(LabelText(Messages.UploadDoneDlg));
-    ErrorLabel->hide();
-    // a finished session left "Close" on the button
+    MessageLabel->setText(LabelText(Job->Messages.UploadDoneDlg));
+    MessageCaption->hide();
+    // a finished job left "Close" on the button
     CancelBtn->setText(CancelCaption);
-}
-
-void TFTPSendForm::SessionStarting() {
     emit SessionShown();
     show();
     raise();
 }
 
 void TFTPSendForm::SetStatus(const QString& text) {
-    Label1->setText(LabelText(text));
+    StatusLine->setText(LabelText(text));
 }
 
 void TFTPSendForm::AddLogLine(const QString& line) {
@@ -267,7 +248,7 @@ void TFTPSendForm::AddLogLine(const QString& line) {
 void TFTPSendForm::ShowServerMessage(const QString& line) {
     MessageLabel->setText(line);
     MessageLabel->show();
-    ErrorLabel->show();
+    MessageCaption->show();
 }
 
 void TFTPSendForm::StartFileProgress(qint64 size) {
@@ -283,28 +264,29 @@ void TFTPSendForm::ShowProgress(qint64 sent, const QString& text) {
     ProgressBar->setValue(int(std::min<qint64>(sent >> ProgressShift, ProgressBar->maximum())));
 }
 
-void TFTPSendForm::ShowError(int, const TFtpErrorMessage& message) {
+void TFTPSendForm::ShowError(int, const TUploadErrorMessage& message) {
     const QPoint p = StandardMessagePos(this, message.Offset);
     MessageDlgPos(message.Text, TMsgDlgType::mtError, mbOK, p.x(), p.y(), this);
 }
 
+void TFTPSendForm::JobFinished(const TUploadOutcome& outcome) {
+    if (outcome.Ok)
+        ShowCompleted();
+    close();
+}
+
 void TFTPSendForm::ShowCompleted() {
-    CancelBtn->setText(Messages.CloseBtn);
+    CancelBtn->setText(Job->Messages.CloseBtn);
     MessageLabel->show();
-    ErrorLabel->show();
+    MessageCaption->show();
     SystemSound::Play(QStringLiteral("SYSTEMEXCLAMATION"));
     if (!CompletionForm)
         return;
     // above this window, centred on the wizard
-    bool show = Settings.AlertUploadComplete;
-    ShowAlert(CompletionForm, show, Messages.UploadedClickNextDlg, this, parentWidget());
-    if (show != Settings.AlertUploadComplete) {
-        Settings.AlertUploadComplete = show;
+    bool show = AlertWhenDone;
+    ShowAlert(CompletionForm, show, Job->Messages.UploadedClickNextDlg, this, parentWidget());
+    if (show != AlertWhenDone) {
+        AlertWhenDone = show;
         emit CompletionAlertSwitched(show);
     }
-}
-
-void TFTPSendForm::CloseWindow() {
-    emit SessionEnded(UploadOk);
-    close();
 }

@@ -8,13 +8,7 @@
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
-
-#include "publish/SocketOps.h"
-
-#include <QSocketNotifier>
 
 namespace {
 // The system's authorities, named one by one. Where the system keeps them
@@ -36,55 +30,6 @@ QList<QSslCertificate> SystemAuthorities() {
     return QSslConfiguration::systemCaCertificates();
 }
 
-// Hands out QSslSocket connections, so that the server's connection in
-// active mode can carry our side of a TLS handshake.
-class TSslListener : public QTcpServer {
-  public:
-    using QTcpServer::QTcpServer;
-
-  protected:
-    void incomingConnection(qintptr descriptor) override {
-        auto* socket = new QSslSocket(this);
-        if (socket->setSocketDescriptor(descriptor))
-            addPendingConnection(socket);
-        else
-            delete socket;
-    }
-};
-
-// The last word on a secure data connection. A socket closed while the
-// server's late bytes (session tickets, its own close_notify) are unread, or
-// arriving after the close, answers them with a reset, and a reset makes the
-// server throw away what it has not read yet of our file: the upload arrives
-// cut short although the server reports success. So a copy of the socket is
-// kept open after Qt has sent close_notify and let go: it ends its sending
-// side and reads until the server closes, for a few seconds at most.
-class TGracefulClose : public QObject {
-  public:
-    TGracefulClose(SocketOps::Handle fd, int limitMs, QObject* parent) : QObject(parent), Fd(fd) {
-        SocketOps::SetNonBlocking(Fd);
-        SocketOps::ShutdownSending(Fd);
-        auto* notifier = new QSocketNotifier(qintptr(Fd), QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
-            char buffer[16384];
-            for (;;) {
-                const long long n = SocketOps::Receive(Fd, buffer, sizeof buffer);
-                if (n > 0)
-                    continue;
-                if (n < 0 && SocketOps::WouldBlock(SocketOps::LastError()))
-                    return;
-                notifier->setEnabled(false);
-                deleteLater();
-                return;
-            }
-        });
-        QTimer::singleShot(limitMs, this, [this] { deleteLater(); });
-    }
-    ~TGracefulClose() override { SocketOps::Close(Fd); }
-
-  private:
-    SocketOps::Handle Fd;
-};
 } // namespace
 
 TFtpClient::TFtpClient(QObject* parent)
@@ -96,9 +41,14 @@ TFtpClient::TFtpClient(QObject* parent)
     connect(Control, &QTcpSocket::readyRead, this, &TFtpClient::ControlReadyRead);
     connect(Control, &QTcpSocket::errorOccurred, this, &TFtpClient::ControlError);
     connect(Control, &QTcpSocket::disconnected, this, &TFtpClient::ControlDisconnected);
-    DataTimer = new QTimer(this);
-    DataTimer->setSingleShot(true);
-    connect(DataTimer, &QTimer::timeout, this, &TFtpClient::DataTimedOut);
+    Data = new TFtpDataConnection(Control, this);
+    connect(Data, &TFtpDataConnection::Connected, this, &TFtpClient::PassiveConnected);
+    connect(Data, &TFtpDataConnection::Progress, this, &TFtpClient::Progress);
+    connect(Data, &TFtpDataConnection::SocketError, this, &TFtpClient::DataError);
+    connect(Data, &TFtpDataConnection::TimedOut, this, &TFtpClient::DataTimedOut);
+    connect(Data, &TFtpDataConnection::BytesInClear, this,
+            [this] { Fail(TlsError::HandshakeFailed); });
+    connect(Data, &TFtpDataConnection::SslErrors, this, &TFtpClient::DataSslErrors);
     QuitTimer = new QTimer(this);
     QuitTimer->setSingleShot(true);
     connect(QuitTimer, &QTimer::timeout, this, [this] { Abort(); });
@@ -114,28 +64,24 @@ bool TFtpClient::Connected() const {
 }
 
 int TFtpClient::OpenConnections() const {
-    int n = Control->state() == QAbstractSocket::UnconnectedState ? 0 : 1;
-    if (Listener && Listener->isListening())
-        ++n;
-    if (Data && Data->state() != QAbstractSocket::UnconnectedState)
-        ++n;
-    return n;
+    return (Control->state() == QAbstractSocket::UnconnectedState ? 0 : 1) +
+           Data->OpenConnections();
 }
 
 // --- request bookkeeping -----------------------------------------------------
 
-bool TFtpClient::Begin(TFtpRequest kind) {
+bool TFtpClient::Begin(TTransferRequest kind) {
     // A new connection drops one still saying goodbye.
-    if (kind == TFtpRequest::Connect && (State == Step::Closing || QuitAfterRename))
+    if (kind == TTransferRequest::Connect && (State == Step::Closing || QuitAfterRename))
         CloseConnections();
-    if (Request != TFtpRequest::None || State == Step::Closing || QuitAfterRename)
+    if (Request != TTransferRequest::None || State == Step::Closing || QuitAfterRename)
         return false;
     Request = kind;
     ErrorArguments.clear();
     return true;
 }
 
-void TFtpClient::PostDone(TFtpRequest kind, int error) {
+void TFtpClient::PostDone(TTransferRequest kind, int error) {
     // Completions always arrive later, from the event loop, never inside the
     // call that started the request; dropped requests stay silent.
     const quint64 generation = Generation;
@@ -150,8 +96,8 @@ void TFtpClient::PostDone(TFtpRequest kind, int error) {
 }
 
 void TFtpClient::Finish(int error) {
-    const TFtpRequest kind = Request;
-    Request = TFtpRequest::None;
+    const TTransferRequest kind = Request;
+    Request = TTransferRequest::None;
     if (State != Step::Closing)
         State = Step::Idle;
     PostDone(kind, error);
@@ -160,8 +106,8 @@ void TFtpClient::Finish(int error) {
 void TFtpClient::Fail(int error) {
     // The request ends before the sockets close, so their close signals see
     // nothing left to fail.
-    const TFtpRequest kind = Request;
-    Request = TFtpRequest::None;
+    const TTransferRequest kind = Request;
+    Request = TTransferRequest::None;
     CloseConnections();
     PostDone(kind, error);
 }
@@ -170,7 +116,7 @@ void TFtpClient::CloseConnections() {
     if (InClose)
         return;
     InClose = true;
-    CloseData();
+    Data->Close();
     if (LookupId >= 0) {
         QHostInfo::abortHostLookup(LookupId);
         LookupId = -1;
@@ -185,13 +131,13 @@ void TFtpClient::CloseConnections() {
 
 void TFtpClient::Abort() {
     ++Generation;
-    Request = TFtpRequest::None;
+    Request = TTransferRequest::None;
     CloseConnections();
 }
 
 void TFtpClient::QuitAndClose() {
     ++Generation;
-    Request = TFtpRequest::None;
+    Request = TTransferRequest::None;
     // Once the old file is deleted, the new one must take its name before
     // the goodbye, or the page would have no file at all.
     const bool oldFileGone =
@@ -201,7 +147,7 @@ void TFtpClient::QuitAndClose() {
         QuitTimer->start(QuitTimeoutMs);
         return;
     }
-    CloseData();
+    Data->Close();
     if (LookupId >= 0) {
         QHostInfo::abortHostLookup(LookupId);
         LookupId = -1;
@@ -229,7 +175,7 @@ void TFtpClient::SendCommand(const QByteArray& command, const QString& shown) {
 // --- requests ----------------------------------------------------------------
 
 bool TFtpClient::OpenAsync() {
-    if (!Begin(TFtpRequest::Connect))
+    if (!Begin(TTransferRequest::Connect))
         return false;
     ++Generation;
     CloseConnections();
@@ -278,7 +224,7 @@ void TFtpClient::ControlConnected() {
 }
 
 bool TFtpClient::CwdAsync() {
-    if (!Begin(TFtpRequest::ChangeFolder))
+    if (!Begin(TTransferRequest::ChangeFolder))
         return false;
     StartCwd(HostDirName);
     return true;
@@ -298,7 +244,7 @@ void TFtpClient::StartCwd(const QString& dir) {
 }
 
 bool TFtpClient::MkdAsync() {
-    if (!Begin(TFtpRequest::MakeFolder))
+    if (!Begin(TTransferRequest::MakeFolder))
         return false;
     if (!Connected()) {
         Finish(WsaError::NotConn);
@@ -314,7 +260,7 @@ bool TFtpClient::MkdAsync() {
 }
 
 bool TFtpClient::TypeBinaryAsync() {
-    if (!Begin(TFtpRequest::Binary))
+    if (!Begin(TTransferRequest::Binary))
         return false;
     if (!Connected()) {
         Finish(WsaError::NotConn);
@@ -326,7 +272,7 @@ bool TFtpClient::TypeBinaryAsync() {
 }
 
 bool TFtpClient::PutAsync() {
-    if (!Begin(TFtpRequest::Store))
+    if (!Begin(TTransferRequest::Store))
         return false;
     if (!Connected()) {
         Finish(WsaError::NotConn);
@@ -336,15 +282,11 @@ bool TFtpClient::PutAsync() {
         Finish(501);
         return true;
     }
-    // The file is opened before anything is sent, so a missing file leaves
-    // no empty copy on the server.
-    File.setFileName(LocalFileName);
-    if (!File.open(QIODevice::ReadOnly)) {
+    if (!Data->Begin(LocalFileName, Tls, HostName.trimmed(), Tls ? TlsBlockSize : BlockSize,
+                     DataTimeoutMs)) {
         Finish(426);
         return true;
     }
-    Sent = Queued = 0;
-    ServerReady = AllRead = DataFailed = DataClosing = DataSecure = false;
     DataTlsError = 0;
     if (Passive) {
         SendCommand(EpsvRefused ? "PASV" : "EPSV");
@@ -357,20 +299,18 @@ bool TFtpClient::PutAsync() {
     const QHostAddress peer = Control->peerAddress();
     bool peerIpv4 = false;
     peer.toIPv4Address(&peerIpv4);
-    Listener = Tls ? new TSslListener(this) : new QTcpServer(this);
-    connect(Listener, &QTcpServer::newConnection, this, &TFtpClient::DataArrived);
     if (!peerIpv4) {
         // PORT only speaks IPv4; over IPv6 the extended command says where
         QHostAddress local = peer.isLoopback() ? QHostAddress(QHostAddress::LocalHostIPv6)
                                                : Control->localAddress();
-        if (!Listener->listen(local, 0)) {
-            CloseData();
+        if (!Data->Listen(local)) {
+            Data->Close();
             Finish(500);
             return true;
         }
         local.setScopeId(QString());
         SendCommand("EPRT |2|" + local.toString().toLatin1() + '|' +
-                    QByteArray::number(Listener->serverPort()) + '|');
+                    QByteArray::number(Data->ListenPort()) + '|');
         State = Step::Port;
         return true;
     }
@@ -378,12 +318,12 @@ bool TFtpClient::PutAsync() {
         peer.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : Control->localAddress();
     bool ipv4 = false;
     const quint32 a = local.toIPv4Address(&ipv4);
-    if (!ipv4 || !Listener->listen(QHostAddress(a), 0)) {
-        CloseData();
+    if (!ipv4 || !Data->Listen(QHostAddress(a))) {
+        Data->Close();
         Finish(500);
         return true;
     }
-    const quint16 port = Listener->serverPort();
+    const quint16 port = Data->ListenPort();
     const QByteArray portArg =
         QByteArray::number((a >> 24) & 255) + ',' + QByteArray::number((a >> 16) & 255) + ',' +
         QByteArray::number((a >> 8) & 255) + ',' + QByteArray::number(a & 255) + ',' +
@@ -394,7 +334,7 @@ bool TFtpClient::PutAsync() {
 }
 
 bool TFtpClient::QuitAsync() {
-    if (!Begin(TFtpRequest::Quit))
+    if (!Begin(TTransferRequest::Quit))
         return false;
     if (!Connected()) {
         Finish(WsaError::NotConn);
@@ -406,7 +346,7 @@ bool TFtpClient::QuitAsync() {
 }
 
 bool TFtpClient::RenameAsync() {
-    if (!Begin(TFtpRequest::Rename))
+    if (!Begin(TTransferRequest::Rename))
         return false;
     if (!Connected()) {
         Finish(WsaError::NotConn);
@@ -442,7 +382,7 @@ void TFtpClient::ControlReadyRead() {
     }
     if (Parser.Failed()) {
         // An endless line or text that is no reply: the connection is unusable.
-        if (Request != TFtpRequest::None)
+        if (Request != TTransferRequest::None)
             Fail(500);
         else
             CloseConnections();
@@ -458,7 +398,7 @@ void TFtpClient::ControlError(QAbstractSocket::SocketError error) {
         CloseConnections();
         return;
     }
-    if (Request == TFtpRequest::None)
+    if (Request == TTransferRequest::None)
         return;
     if (State == Step::Trust)
         return; // told once the user has decided
@@ -488,13 +428,13 @@ void TFtpClient::ControlDisconnected() {
         return;
     if (Control->bytesAvailable() > 0)
         ControlReadyRead();
-    if (State == Step::Trust && Request != TFtpRequest::None)
+    if (State == Step::Trust && Request != TTransferRequest::None)
         return; // told once the user has decided
     if (State == Step::Closing) {
         CloseConnections();
         return;
     }
-    if (Request == TFtpRequest::None) {
+    if (Request == TTransferRequest::None) {
         CloseConnections();
         return;
     }
@@ -925,7 +865,7 @@ void TFtpClient::PortReply(int code) {
     if (code < 200)
         return;
     if (code != 200 && code != 227) {
-        CloseData();
+        Data->Close();
         return Finish(code);
     }
     SendCommand("STOR " + HostFileName.toUtf8());
@@ -954,14 +894,14 @@ void TFtpClient::PasvReply(int code) {
         QStringLiteral("(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3})"));
     const QRegularExpressionMatch m = pasv.match(QString::fromLatin1(LastReply).mid(4));
     if (code != 227 || !m.hasMatch()) {
-        CloseData();
+        Data->Close();
         return Finish(code == 227 ? 500 : code);
     }
     uint n[6];
     for (int i = 0; i < 6; ++i) {
         n[i] = m.captured(i + 1).toUInt();
         if (n[i] > 255) {
-            CloseData();
+            Data->Close();
             return Finish(500);
         }
     }
@@ -972,19 +912,14 @@ void TFtpClient::PasvReply(int code) {
 }
 
 void TFtpClient::ConnectPassive(const QHostAddress& address, quint16 port) {
-    QTcpSocket* socket = Tls ? new QSslSocket(this) : new QTcpSocket(this);
-    AttachData(socket);
-    connect(socket, &QTcpSocket::connected, this, &TFtpClient::PassiveConnected);
     State = Step::DataConnecting;
-    DataTimer->start(DataTimeoutMs);
-    socket->connectToHost(address, port);
+    Data->Connect(address, port);
 }
 
 void TFtpClient::PassiveConnected() {
     if (State != Step::DataConnecting)
         return;
-    DataTimer->stop();
-    if (QSslSocket* secure = SecureDataSocket(); secure && !SecureData(secure))
+    if (Tls && !Data->Secure())
         return;
     SendCommand("STOR " + HostFileName.toUtf8());
     State = Step::Stor;
@@ -992,202 +927,55 @@ void TFtpClient::PassiveConnected() {
 
 void TFtpClient::StorReply(int code) {
     if (code == 125 || code == 150) {
-        ServerReady = true;
         State = Step::Transfer;
-        if (QSslSocket* secure = SecureDataSocket(); secure && !Passive && !SecureData(secure))
-            return;
-        if (Data)
-            PumpData();
-        else
-            DataTimer->start(DataTimeoutMs);
+        // an active connection's handshake waits for this
+        Data->ServerReady(!Passive);
         return;
     }
     if (code < 200)
         return;
     // A final answer without the opening one: the store did not happen.
-    CloseData();
+    Data->Close();
     Finish(code == 226 || code == 250 ? 426 : code);
 }
 
 void TFtpClient::TransferReply(int code) {
     if (code < 200)
         return;
-    const bool complete = AllRead && Sent == Queued && !DataFailed && Data;
-    CloseData();
+    const bool complete = Data->Complete();
+    Data->Close();
     if (code == 226 || code == 250)
         Finish(complete ? 0 : 426);
     else
         Finish(code);
 }
 
-// --- data connection ---------------------------------------------------------
-
-void TFtpClient::DataArrived() {
-    while (Listener && Listener->hasPendingConnections()) {
-        QTcpSocket* s = Listener->nextPendingConnection();
-        // Only the server itself may deliver into our data connection.
-        if (Data ||
-            !s->peerAddress().isEqual(Control->peerAddress(), QHostAddress::TolerantConversion)) {
-            s->abort();
-            s->deleteLater();
-            continue;
-        }
-        AttachData(s);
-        // Some servers take our handshake only once they have announced
-        // the transfer, so it waits for their 125/150.
-        if (Tls && ServerReady && !SecureData(static_cast<QSslSocket*>(s)))
-            return;
-    }
-    if (Data && Listener)
-        Listener->close();
-    if (Data && ServerReady) {
-        DataTimer->stop();
-        PumpData();
-    }
-}
-
-void TFtpClient::AttachData(QTcpSocket* s) {
-    Data = s;
-    connect(s, &QTcpSocket::bytesWritten, this, &TFtpClient::DataBytesWritten);
-    connect(s, &QTcpSocket::disconnected, this, &TFtpClient::DataClosed);
-    connect(s, &QTcpSocket::errorOccurred, this, &TFtpClient::DataError);
-}
-
-bool TFtpClient::SecureData(QSslSocket* socket) {
-    // The server speaks first only inside TLS: bytes already here came in
-    // clear and would pass for the start of the secure stream.
-    if (socket->bytesAvailable() > 0) {
-        CloseData();
-        Fail(TlsError::HandshakeFailed);
-        return false;
-    }
-    // The data connection resumes the control connection's session (servers
-    // may insist on it) and checks the same certificate rules.
-    socket->setSslConfiguration(Control->sslConfiguration());
-    socket->setPeerVerifyName(HostName.trimmed());
-    connect(socket, &QSslSocket::encrypted, this, &TFtpClient::DataEncrypted);
-    connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] { PumpData(); });
-    connect(socket, &QSslSocket::sslErrors, this,
-            [this, socket](const QList<QSslError>& errors) { DataSslErrors(socket, errors); });
-    socket->startClientEncryption();
-    return true;
-}
-
-QSslSocket* TFtpClient::SecureDataSocket() const {
-    return Tls && Data ? static_cast<QSslSocket*>(Data.data()) : nullptr;
-}
-
-void TFtpClient::DataEncrypted() {
-    DataSecure = true;
-    if (ServerReady)
-        PumpData();
-}
-
-void TFtpClient::PumpData() {
-    // Nothing of the file goes out before the data connection is encrypted.
-    if (!Data || DataFailed || (Tls && !DataSecure))
-        return;
-    // A secure socket takes the plain bytes at once and keeps their
-    // encrypted form for the wire; both count, or a slow line would have
-    // the whole file waiting in memory while progress ran ahead.
-    QSslSocket* secure = SecureDataSocket();
-    const auto pending = [&] {
-        return Data->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
-    };
-    // A secure socket copies each block through buffers of its own (plain,
-    // encrypted, the TCP socket's): small blocks keep those few and warm,
-    // where megabyte blocks had the kernel hand out and clear fresh pages
-    // for every one of them.
-    const qint64 block = secure ? TlsBlockSize : BlockSize;
-    if (Block.size() != block)
-        Block.resize(block);
-    while (!AllRead && pending() < 2 * block) {
-        const qint64 n = File.read(Block.data(), block);
-        if (n <= 0) {
-            if (n < 0 || File.error() != QFileDevice::NoError) {
-                // The file went bad under us: stop the transfer short.
-                DataFailed = true;
-                Data->abort();
-                return;
-            }
-            AllRead = true;
-            break;
-        }
-        Data->write(Block.constData(), n);
-        Queued += n;
-    }
-    // Encrypted bytes still waiting in the socket would be cut off by the
-    // close, so a secure connection waits for them too.
-    const bool flushed = !secure || secure->encryptedBytesToWrite() == 0;
-    if (AllRead && Data->bytesToWrite() == 0 && flushed && !DataClosing) {
-        DataClosing = true;
-        File.close();
-        if (secure && Data->socketDescriptor() >= 0)
-            KeptDescriptor = SocketOps::Duplicate(SocketOps::Handle(Data->socketDescriptor()));
-        Data->disconnectFromHost();
-    }
-}
-
-void TFtpClient::DataBytesWritten(qint64 n) {
-    Sent += n;
-    emit Progress(Sent);
-    PumpData();
-}
-
-void TFtpClient::DataClosed() {
-    ReleaseKeptDescriptor();
-    if (!DataClosing || Sent != Queued)
-        DataFailed = true;
-}
+// --- data connection faults -----------------------------------------------------
 
 void TFtpClient::DataError(QAbstractSocket::SocketError error) {
     if (State == Step::DataConnecting) {
         // the server's passive port cannot be reached
-        CloseData();
+        Data->Close();
         return Finish(425);
     }
-    if (Tls && !DataSecure) {
+    if (Tls && !Data->Secured()) {
         // A data connection that cannot be made secure carries nothing: a
         // refused certificate ends the session, a closed one fails the store.
         if (DataTlsError || error == QAbstractSocket::SslHandshakeFailedError) {
             const int code = DataTlsError ? DataTlsError : TlsError::HandshakeFailed;
-            CloseData();
+            Data->Close();
             return Fail(code);
         }
-        CloseData();
+        Data->Close();
         return Finish(425);
     }
-    if (!DataClosing)
-        DataFailed = true;
 }
 
 void TFtpClient::DataTimedOut() {
-    const bool waiting = (State == Step::Transfer && !Data) || State == Step::DataConnecting;
+    const bool waiting =
+        (State == Step::Transfer && !Data->HasConnection()) || State == Step::DataConnecting;
     if (!waiting)
         return;
-    CloseData();
+    Data->Close();
     Finish(425);
-}
-
-void TFtpClient::ReleaseKeptDescriptor() {
-    if (KeptDescriptor != qintptr(SocketOps::Invalid))
-        new TGracefulClose(SocketOps::Handle(KeptDescriptor), DataTimeoutMs, this);
-    KeptDescriptor = qintptr(SocketOps::Invalid);
-}
-
-void TFtpClient::CloseData() {
-    DataTimer->stop();
-    ReleaseKeptDescriptor();
-    if (Data) {
-        Data->disconnect(this);
-        Data->abort();
-        Data->deleteLater();
-        Data = nullptr;
-    }
-    if (Listener) {
-        Listener->close();
-        Listener->deleteLater();
-        Listener = nullptr;
-    }
-    File.close();
 }

@@ -8,12 +8,12 @@
 // cannot be opened or a transfer is aborted, or one of TlsError. One state
 // per exchange, one handler per reply.
 
+#include "publish/FtpDataConnection.h"
 #include "publish/FtpReply.h"
 #include "publish/TransferClient.h"
 
 #include <QAbstractSocket>
 #include <QDateTime>
-#include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QObject>
@@ -23,9 +23,7 @@
 #include <QString>
 #include <functional>
 
-class QTcpServer;
 class QSslSocket;
-class QTcpSocket;
 class QTimer;
 
 // Failures of a secure connection, in our own range.
@@ -106,10 +104,10 @@ class TFtpClient : public TTransferClient {
     void Abort() override;
 
     bool Connected() const override;
-    bool Busy() const override { return Request != TFtpRequest::None; }
+    bool Busy() const override { return Request != TTransferRequest::None; }
     // for checks that nothing is left open
     int OpenConnections() const override;
-    bool FileOpen() const override { return File.isOpen(); }
+    bool FileOpen() const override { return Data->FileOpen(); }
 
   private:
     enum class Step {
@@ -141,14 +139,14 @@ class TFtpClient : public TTransferClient {
         Closing, // QuitAndClose
     };
 
-    bool Begin(TFtpRequest kind);
+    bool Begin(TTransferRequest kind);
     void Finish(int error);
     void SendCommand(const QByteArray& command, const QString& shown = {});
     bool SafeArgument(const QString& text) const;
     void Fail(int error); // completes the request and closes everything
 
     void StartCwd(const QString& dir);
-    void PostDone(TFtpRequest kind, int error);
+    void PostDone(TTransferRequest kind, int error);
     void CloseConnections();
     void LookedUp(const QHostInfo& info);
     void ControlConnected();
@@ -170,10 +168,6 @@ class TFtpClient : public TTransferClient {
     void LoggedIn();
     void PbszReply(int code);
     void ProtReply(int code);
-    // false when the connection was refused (the request has failed)
-    bool SecureData(QSslSocket* socket);
-    QSslSocket* SecureDataSocket() const; // the data socket when it is a secure one
-    void DataEncrypted();
     static int TlsFailure(const QList<QSslError>& errors);
     void UserReply(int code);
     void PassReply(int code);
@@ -185,7 +179,6 @@ class TFtpClient : public TTransferClient {
     void PasvReply(int code);
     void ConnectPassive(const QHostAddress& address, quint16 port);
     void PassiveConnected();
-    void AttachData(QTcpSocket* socket);
     void StorReply(int code);
     void TransferReply(int code);
     void QuitReply(int code);
@@ -195,34 +188,16 @@ class TFtpClient : public TTransferClient {
     void DeleOldReply(int code);
     void RenameDone(int error);
 
-    void DataArrived();
-    void PumpData();
-    void DataBytesWritten(qint64 n);
-    void DataClosed();
     void DataError(QAbstractSocket::SocketError error);
     void DataTimedOut();
-    void CloseData();
-    void ReleaseKeptDescriptor();
 
-    TFtpRequest Request = TFtpRequest::None;
+    TTransferRequest Request = TTransferRequest::None;
     Step State = Step::Idle;
     QSslSocket* Control = nullptr;
-    QTcpServer* Listener = nullptr;
-    QPointer<QTcpSocket> Data;
-    QTimer* DataTimer = nullptr;
+    TFtpDataConnection* Data = nullptr; // the store's
     QTimer* QuitTimer = nullptr;
-    QFile File;
-    QByteArray Block;         // one read of the file, reused
-    qint64 Sent = 0;          // bytes of the file the data connection took
-    qint64 Queued = 0;        // bytes handed to the data connection
-    bool ServerReady = false; // 125/150 seen
-    bool AllRead = false;
-    bool DataFailed = false;
     int LookupId = -1;
-    bool DataClosing = false;
     bool EpsvRefused = false; // asked once per connection
-    bool DataSecure = false;  // the data connection's handshake is done
-    qintptr KeptDescriptor = -1; // secure data socket held open for its close
     int ControlTlsError = 0;  // why the control handshake failed
     // the certificate taken without an authority for this connection, which
     // the data connections must show too

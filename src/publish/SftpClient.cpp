@@ -65,6 +65,14 @@ class TSftpWorker {
         Host = host;
         Port = port;
         Show(QStringLiteral("> connect %1").arg(TSftpClient::KnownHostsName(host, port)));
+        // libssh starts itself when it is loaded and keeps the outcome; a
+        // library that could not start (its cryptography built without
+        // what it needs) would otherwise fail later, inside a connection.
+        static const int started = ssh_init();
+        if (started != SSH_OK) {
+            args = {QStringLiteral("libssh could not start its cryptography")};
+            return SshError::Failed;
+        }
         SocketOps::Handle fd = SocketOps::Invalid;
         if (const int error = ConnectSocket(host, port, timeoutMs, fd))
             return error;
@@ -558,8 +566,8 @@ bool TSftpClient::FileOpen() const {
     return Worker->FileIsOpen;
 }
 
-bool TSftpClient::Begin(TFtpRequest kind) {
-    if (Request != TFtpRequest::None)
+bool TSftpClient::Begin(TTransferRequest kind) {
+    if (Request != TTransferRequest::None)
         return false;
     Request = kind;
     ErrorArguments.clear();
@@ -595,10 +603,10 @@ void TSftpClient::Complete(int error) {
 }
 
 void TSftpClient::Done(quint64 generation, int error, const QStringList& arguments) {
-    if (generation != Generation || Request == TFtpRequest::None)
+    if (generation != Generation || Request == TTransferRequest::None)
         return;
-    const TFtpRequest kind = Request;
-    if (kind == TFtpRequest::Connect && error == SshError::HostKeyUnknown && TrustNewKey) {
+    const TTransferRequest kind = Request;
+    if (kind == TTransferRequest::Connect && error == SshError::HostKeyUnknown && TrustNewKey) {
         // the worker stays connected while the user decides
         const bool trust = TrustNewKey(arguments.value(0), arguments.value(1), arguments.value(2));
         if (generation != Generation)
@@ -612,17 +620,17 @@ void TSftpClient::Done(quint64 generation, int error, const QStringList& argumen
         }
         error = SshError::HostKeyRejected;
     }
-    Request = TFtpRequest::None;
+    Request = TTransferRequest::None;
     ErrorArguments = arguments;
-    if (kind == TFtpRequest::Connect)
+    if (kind == TTransferRequest::Connect)
         IsConnected = error == 0;
-    if (kind == TFtpRequest::Quit || (kind == TFtpRequest::Connect && error != 0))
-        Drop(kind == TFtpRequest::Quit);
+    if (kind == TTransferRequest::Quit || (kind == TTransferRequest::Connect && error != 0))
+        Drop(kind == TTransferRequest::Quit);
     emit RequestDone(kind, error);
 }
 
 void TSftpClient::Drop(bool politely) {
-    Request = TFtpRequest::None;
+    Request = TTransferRequest::None;
     IsConnected = false;
     // the running job stops at its next block, and so does one posted but
     // not yet begun; a server that does not answer the goodbye is cut off
@@ -645,7 +653,7 @@ void TSftpClient::Drop(bool politely) {
 }
 
 bool TSftpClient::OpenAsync() {
-    if (!Begin(TFtpRequest::Connect))
+    if (!Begin(TTransferRequest::Connect))
         return false;
     const QString host = HostName.trimmed(), user = UserName, password = Password,
                   known = KnownHostsFile, dir = SshDir;
@@ -663,7 +671,7 @@ bool TSftpClient::OpenAsync() {
 }
 
 bool TSftpClient::MkdAsync() {
-    if (!Begin(TFtpRequest::MakeFolder))
+    if (!Begin(TTransferRequest::MakeFolder))
         return false;
     if (!IsConnected) {
         Complete(WsaError::NotConn);
@@ -675,7 +683,7 @@ bool TSftpClient::MkdAsync() {
 }
 
 bool TSftpClient::CwdAsync() {
-    if (!Begin(TFtpRequest::ChangeFolder))
+    if (!Begin(TTransferRequest::ChangeFolder))
         return false;
     if (!IsConnected) {
         Complete(WsaError::NotConn);
@@ -688,14 +696,14 @@ bool TSftpClient::CwdAsync() {
 
 bool TSftpClient::TypeBinaryAsync() {
     // SFTP moves bytes as they are
-    if (!Begin(TFtpRequest::Binary))
+    if (!Begin(TTransferRequest::Binary))
         return false;
     Complete(IsConnected ? 0 : WsaError::NotConn);
     return true;
 }
 
 bool TSftpClient::PutAsync() {
-    if (!Begin(TFtpRequest::Store))
+    if (!Begin(TTransferRequest::Store))
         return false;
     if (!IsConnected) {
         Complete(WsaError::NotConn);
@@ -712,7 +720,7 @@ bool TSftpClient::PutAsync() {
 }
 
 bool TSftpClient::RenameAsync() {
-    if (!Begin(TFtpRequest::Rename))
+    if (!Begin(TTransferRequest::Rename))
         return false;
     if (!IsConnected) {
         Complete(WsaError::NotConn);
@@ -730,7 +738,7 @@ bool TSftpClient::RenameAsync() {
 }
 
 bool TSftpClient::QuitAsync() {
-    if (!Begin(TFtpRequest::Quit))
+    if (!Begin(TTransferRequest::Quit))
         return false;
     Post({[](TSftpWorker& w, QStringList&) {
         w.Show(QStringLiteral("> quit"));

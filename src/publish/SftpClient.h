@@ -56,7 +56,7 @@ class TSftpClient : public TTransferClient {
     void Abort() override;
 
     bool Connected() const override { return IsConnected; }
-    bool Busy() const override { return Request != TFtpRequest::None; }
+    bool Busy() const override { return Request != TTransferRequest::None; }
     int OpenConnections() const override;
     bool FileOpen() const override;
 
@@ -68,7 +68,7 @@ class TSftpClient : public TTransferClient {
         std::function<int(TSftpWorker&, QStringList&)> Run;
         bool Droppable = true; // skipped when its request was dropped before it ran
     };
-    bool Begin(TFtpRequest kind);
+    bool Begin(TTransferRequest kind);
     // Runs `job` on the worker; its result comes back through Done.
     void Post(Job job);
     void Complete(int error);
@@ -79,7 +79,7 @@ class TSftpClient : public TTransferClient {
     QThread Thread;
     QObject* Context = nullptr; // lives on the worker's thread
     std::shared_ptr<TSftpWorker> Worker;
-    TFtpRequest Request = TFtpRequest::None;
+    TTransferRequest Request = TTransferRequest::None;
     std::atomic<quint64> Generation{0};
     std::atomic<quint64> PostedGeneration{0}; // of the job the worker runs
     bool IsConnected = false;

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class TFtpRequest { None, Connect, ChangeFolder, Binary, Store, Quit, MakeFolder, Rename };
+enum class TTransferRequest { None, Connect, ChangeFolder, Binary, Store, Quit, MakeFolder, Rename };
 
 // Windows Sockets numbers the session's messages know.
 namespace WsaError {
@@ -61,7 +61,7 @@ class TTransferClient : public QObject {
     QStringList ErrorArguments;
 
   signals:
-    void RequestDone(TFtpRequest kind, int error); // always queued
+    void RequestDone(TTransferRequest kind, int error); // always queued
     void Display(const QString& line);             // "> request" or "< outcome"
     void Progress(qint64 bytesSent);               // per block of a store
 };

@@ -193,7 +193,7 @@ void TMainForm1::DisableButtons4() {
 void TMainForm1::EnableButtons4() {
     // a window closed while its session goes on: the wizard stays with the
     // set being sent until the session ends
-    if (Peers.FTPSendForm && Peers.FTPSendForm->Session.Running()) {
+    if (Peers.UploadJob && Peers.UploadJob->Running()) {
         Upload->ShowUploadGoingOn();
         return;
     }

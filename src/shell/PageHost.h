@@ -13,6 +13,7 @@ class QUrl;
 class QWidget;
 class TWizardSession;
 class TFTPSendForm;
+class TUploadJob;
 class TOptionsForm;
 class TLinkOptionsForm;
 class TMessageForm;
@@ -23,6 +24,7 @@ class TMessageCloseForm;
 
 // The windows the main window works with, made by start-up.
 struct TPeerWindows {
+    QPointer<TUploadJob> UploadJob; // what the upload window shows
     QPointer<TFTPSendForm> FTPSendForm;
     QPointer<TOptionsForm> OptionsForm;
     QPointer<TLinkOptionsForm> LinkOptionsForm;

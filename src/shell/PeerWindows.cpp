@@ -12,7 +12,8 @@
 void MakePeerWindows(TMainForm1& main) {
     // The dialogs are children of the main window and go with it.
     auto& peers = main.PeerWindows();
-    peers.FTPSendForm = new TFTPSendForm(&main);
+    peers.UploadJob = new TUploadJob(&main);
+    peers.FTPSendForm = new TFTPSendForm(*peers.UploadJob, &main);
     peers.OptionsForm = new TOptionsForm(&main);
     peers.LinkOptionsForm = new TLinkOptionsForm(&main);
     peers.LinkOptionsForm->FormCreate(main.Page(0).Logo->pixmap());
@@ -29,10 +30,13 @@ void MakePeerWindows(TMainForm1& main) {
                      [&main] { main.Session.ResetAlerts(); });
 
     TFTPSendForm* upload = peers.FTPSendForm;
-    upload->CompletionForm = peers.MessageForm.data();
+    upload->SetCompletionForm(peers.MessageForm.data());
     QObject::connect(upload, &TFTPSendForm::SessionShown, &main, &TMainForm1::DisableButtons4);
     QObject::connect(upload, &TFTPSendForm::WindowClosed, &main, &TMainForm1::EnableButtons4);
-    QObject::connect(upload, &TFTPSendForm::SessionEnded, &main, &TMainForm1::UploadEnded);
+    // after the window's own handling: the alert is over and the window shut
+    // when the session hears the outcome
+    QObject::connect(peers.UploadJob, &TUploadJob::Finished, &main,
+                     [&main](const TUploadOutcome& outcome) { main.UploadEnded(outcome.Ok); });
     QObject::connect(upload, &TFTPSendForm::CompletionAlertSwitched, &main,
                      [&main](bool show) { main.Session.SetAlert(TAlert::UploadComplete, show); });
 }

@@ -3,12 +3,12 @@
 
 #include "core/CopyToFolder.h"
 #include "core/PublishedFiles.h"
+#include "core/UploadRequest.h"
 #include "core/WizardSession.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/Worker.h"
 #include "publish/FTPSendUnit.h"
-#include "publish/UploadRequest.h"
 #include "shell/Pages.h"
 #include "ui/Texts.h"
 #include "web/EmbedCode.h"
@@ -36,7 +36,7 @@ void TUploadPage::Wire() {
 
 TUploadAccount TUploadPage::Account() const {
     // The boxes, not the state fields: a session uses what the page shows.
-    return FtpAccountFor(State->OwnServerMode,
+    return UploadAccountFor(State->OwnServerMode,
                          {FTPEdit->text(), UserEdit->text(), PassEdit->text(), FolderEdit->text()});
 }
 
@@ -83,10 +83,10 @@ void TUploadPage::FolderEditChange() {
 
 void TUploadPage::UploadBtnClick() {
     TFTPSendForm* form = Peers().FTPSendForm;
-    // One session at a time: a request while one runs only brings it back
-    // to sight, and leaves its file list alone.
-    if (form && form->Session.Running())
-        return form->SendAllFiles();
+    // One job at a time: a request while one runs only brings it back to
+    // sight, and leaves its file list alone.
+    if (form && form->BringBackRunning())
+        return;
     const QString recording = Host->SelectedRecording();
     const TPublishedFiles set(recording);
     const TUploadAccount account = Account();
@@ -99,21 +99,14 @@ void TUploadPage::UploadBtnClick() {
     in.SiteNameOk = [&] { return ParseSiteName(in.Site, State->UsesSftp() ? 22 : 21).Ok; };
     if (Refused(Session->CanUpload(in)))
         return;
-    const QStringList files = set.PathsIn(State->GenFolder);
+    const TUploadRequest request = Session->UploadRequestFor(
+        set.PathsIn(State->GenFolder),
+        {FTPEdit->text(), UserEdit->text(), PassEdit->text(), FolderEdit->text()});
     form = Peers().FTPSendForm; // the boxes above ran their own loops
     if (!form)
         return;
-    TUploadSettings& u = form->Settings;
-    u.Account = account;
-    u.Passive = State->FtpPassive;
-    u.Sftp = State->UsesSftp();
-    u.Tls = State->UsesTls();
-    u.AlertUploadComplete = State->AlertUploadComplete;
-    form->UploadFiles.clear();
-    form->UploadFiles << files;
-    form->Label1->setText(LabelText(Msg("MainFormUploadingFilesCpt")));
     Session->UploadStarted();
-    form->SendAllFiles();
+    form->Upload(request, State->AlertUploadComplete);
 }
 
 // --- the copy to a folder --------------------------------------------------------

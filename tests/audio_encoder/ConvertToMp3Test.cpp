@@ -255,7 +255,9 @@ TEST_F(Convert, FileFailuresRaiseTheirTexts) {
     writeFile(dir.filePath("empty.wav"), emptyWav);
     writeFile(dir.filePath("short.wav"), wavData.left(30));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.mp3"));
+#ifndef _WIN32
     ASSERT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
+#endif
 
     struct Case {
         const char* what;
@@ -268,9 +270,11 @@ TEST_F(Convert, FileFailuresRaiseTheirTexts) {
         {"shorter than the header", dir.filePath("short.wav"), mp3, "Read Error", false},
         {"missing MP3 folder", wav, dir.filePath("no such folder/x.mp3"), "Write Error", false},
         {"MP3 name is a folder", wav, dir.filePath("folder.mp3"), "Write Error", false},
+#ifndef _WIN32 // a full disk is Linux's /dev/full
         {"disk full while encoding", wav, "/dev/full", "Write Error", true},
         {"disk full at the last bytes", dir.filePath("empty.wav"), "/dev/full", "Write Error 1",
          true},
+#endif
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -288,7 +292,9 @@ TEST_F(Convert, FileFailuresRaiseTheirTexts) {
         EXPECT_FALSE(QFileInfo::exists(mp3)) << "nothing created for a failed conversion";
     }
     // Only regular files are cleaned up after a failure.
+#ifndef _WIN32
     EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
+#endif
     EXPECT_TRUE(QFileInfo(dir.filePath("folder.mp3")).isDir());
 }
 
@@ -331,7 +337,11 @@ TEST_F(Convert, Wav2mp3ToolPrintsProgressAndErrors) {
     QString binDir = qEnvironmentVariable("MURMELO_BIN_DIR");
     if (binDir.isEmpty())
         binDir = QCoreApplication::applicationDirPath();
+#ifdef _WIN32
+    const QString tool = binDir + "/wav2mp3.exe";
+#else
     const QString tool = binDir + "/wav2mp3";
+#endif
     ASSERT_TRUE(QFileInfo(tool).isExecutable()) << tool.toStdString();
     const QByteArray wavData = makeWav(44100, 2, 44100 * 4);
 

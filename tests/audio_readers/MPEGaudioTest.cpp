@@ -463,6 +463,9 @@ qint64 bytesReadSoFar() {
 // The file is never read whole: a tag header, a tag trailer and at most three
 // blocks, whatever the file's size.
 TEST_F(MPEGaudioTest, ReadsAtMostThreeBlocks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the reads are counted in Linux's /proc/self/io, which under wine counts wine's own reads too";
+#endif
     if (bytesReadSoFar() < 0)
         GTEST_SKIP() << "no /proc/self/io";
     // (plus the read of /proc/self/io itself)

@@ -10,6 +10,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Windows folds letter case in file names: any spelling reaches the one file.
+#ifdef _WIN32
+constexpr Qt::CaseSensitivity kFileNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kFileNameCase = Qt::CaseSensitive;
+#endif
+
 namespace {
 
 class AudioLibraryTest : public ::testing::Test {
@@ -52,7 +59,7 @@ TEST_F(AudioLibraryTest, EntriesAreOnePerRecording) {
     Write(S.Mp3Folder + "a.transcript.txt", "words");
     Write(S.Mp3Folder + "MRL_TMP.WAV", "take");
     EXPECT_EQ(Sorted(), (QStringList{".hidden", "a", "b c"}));
-    EXPECT_EQ(QFileInfo(Lib.FileOf("b c")).fileName(), "b c.Mp3");
+    EXPECT_EQ(QFileInfo(Lib.FileOf("b c")).fileName().compare("b c.Mp3", kFileNameCase), 0);
 }
 
 TEST_F(AudioLibraryTest, ProposedNameSkipsTakenNamesInAnyCase) {
@@ -166,7 +173,7 @@ TEST_F(AudioLibraryTest, ANameThatWouldPublishAnotherRecordingsFilesIsRefused) {
               (QStringList{"a_b:MainNameSharedFilesDlg:a b", "X_email:MainNameSharedFilesDlg:X",
                            "Y:MainNameSharedFilesDlg:Y_email", "c_d:MainNameSharedFilesDlg:c d"}));
     EXPECT_EQ(copied, (QStringList{"A_b", "Xemail", "talk_", "c d"}));
-    EXPECT_FALSE(QFileInfo::exists(S.Mp3Folder + "a_b.mp3"));
+    EXPECT_FALSE(QDir(S.Mp3Folder).entryList().contains("a_b.mp3")) << "only A_b's file";
 }
 
 TEST(ReplacePolicy, AnswersAndWhatTheyMeanForTheRest) {
@@ -237,7 +244,7 @@ TEST_F(AudioLibraryTest, ImportReplacesTheListedFileAndKeepsTheRest) {
     copied.clear();
     h.AskReplace = [] { return TReplacePolicy::YesToAll; };
     EXPECT_TRUE(Lib.Import({Source + "x.mp3", Source + "y.mp3"}, h));
-    EXPECT_EQ(copied, (QStringList{"x.MP3", "y.mp3"}));
+    EXPECT_EQ(copied.join('|').compare("x.MP3|y.mp3", kFileNameCase), 0) << copied.join('|').toStdString();
     EXPECT_EQ(S.ImportedName, "y");
 }
 

@@ -8,7 +8,7 @@
 #include "SshServer.h"
 
 #include "core/TextCatalogue.h"
-#include "publish/FtpSession.h"
+#include "publish/UploadJob.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,7 +75,7 @@ class ReplaceTest : public ::testing::Test {
     QStringList ServedEntries() const {
         return QDir(Served).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
-    QString TempOfFirst() const { return Served + TFtpSession::TemporaryName("my_message.mp3"); }
+    QString TempOfFirst() const { return Served + TUploadJob::TemporaryName("my_message.mp3"); }
 
     QTemporaryDir Files;
     QString Served;
@@ -170,14 +170,14 @@ TEST_F(ReplaceTest, AKilledUploadLeavesTheLiveFilesAndTheNextOneReplacesThem) {
 }
 
 TEST(ReplaceNames, TheTemporaryNameIsNoRecordingsAndFitsBesideItsFile) {
-    EXPECT_EQ(TFtpSession::TemporaryName("my_message.mp3"), ".uploading my_message.mp3");
+    EXPECT_EQ(TUploadJob::TemporaryName("my_message.mp3"), ".uploading my_message.mp3");
     // a published name has no blank; the temporary one always has
     const QString longest = QString(245, QChar(0x00e9)).left(122) + "_email.htm";
-    const QString temp = TFtpSession::TemporaryName(longest);
+    const QString temp = TUploadJob::TemporaryName(longest);
     EXPECT_TRUE(temp.startsWith(".uploading ")) << temp.toStdString();
     EXPECT_LE(temp.toUtf8().size(), 255);
-    EXPECT_NE(temp, TFtpSession::TemporaryName(longest.left(longest.size() - 5) + "x.htm"));
-    EXPECT_EQ(temp, TFtpSession::TemporaryName(longest)) << "the same each time";
+    EXPECT_NE(temp, TUploadJob::TemporaryName(longest.left(longest.size() - 5) + "x.htm"));
+    EXPECT_EQ(temp, TUploadJob::TemporaryName(longest)) << "the same each time";
 }
 
 } // namespace

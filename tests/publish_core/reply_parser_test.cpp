@@ -1,9 +1,9 @@
 // Reply lines and whole replies from the control connection's bytes, the
 // advice for each error code, the file set and the account of an upload.
 
-#include "publish/FtpMessages.h"
+#include "publish/UploadMessages.h"
 #include "publish/FtpReply.h"
-#include "publish/UploadRequest.h"
+#include "core/UploadRequest.h"
 #include "core/TextCatalogue.h"
 
 #include <QCoreApplication>
@@ -97,7 +97,7 @@ TEST(FtpReplyParser, EndlessLineStopsAtTheLimitWithoutGrowing) {
 }
 
 TEST(FtpErrorMessages, EachCodeGetsItsAdviceAndOffset) {
-    TFTPSendMessages m;
+    TUploadMessages m;
     m.Load(TTextCatalogue::FromBytes({}));
     struct Case {
         int Code;
@@ -118,15 +118,15 @@ TEST(FtpErrorMessages, EachCodeGetsItsAdviceAndOffset) {
         {11001, "Upload Error (11001) - Double check all entries", 240},
     };
     for (const Case& c : cases) {
-        const TFtpErrorMessage msg = FtpErrorMessage(m, c.Code);
+        const TUploadErrorMessage msg = UploadErrorMessage(m, c.Code);
         EXPECT_TRUE(msg.Text.startsWith(QString::fromUtf8(c.Starts)))
             << c.Code << " " << msg.Text.toStdString();
         EXPECT_EQ(msg.Offset, c.Offset) << c.Code;
     }
-    EXPECT_EQ(FtpErrorMessage(m, 425).Text,
+    EXPECT_EQ(UploadErrorMessage(m, 425).Text,
               "Can't open data connection (425). Check that you are online, if you are, reboot "
               "your PC and try again.");
-    EXPECT_EQ(FtpErrorMessage(m, 421).Text,
+    EXPECT_EQ(UploadErrorMessage(m, 421).Text,
               "Upload Error (421) - Double check all entries, be sure to ask your hosting "
               "provider for your specific FTP settings.");
     EXPECT_EQ(m.ProcessedLbl.join("7"), "Processed 7 of ");
@@ -166,13 +166,13 @@ TEST(UploadRequest, SiteNameWithAndWithoutAPort) {
 
 TEST(UploadRequest, AccountOfEachMode) {
     const TUploadAccountEdits edits{"ftp.own.test", "anna", "pw", "voice"};
-    const TUploadAccount own = FtpAccountFor(true, edits);
+    const TUploadAccount own = UploadAccountFor(true, edits);
     EXPECT_EQ(own.Host, "ftp.own.test");
     EXPECT_EQ(own.User, "anna");
     EXPECT_EQ(own.Pass, "pw");
     EXPECT_EQ(own.Folder, "voice");
     // the hosting service: host and user both the user name with its domain
-    const TUploadAccount hosted = FtpAccountFor(false, edits);
+    const TUploadAccount hosted = UploadAccountFor(false, edits);
     EXPECT_EQ(hosted.Host, QString("anna") + HostedDomainSuffix);
     EXPECT_EQ(hosted.User, hosted.Host);
     EXPECT_TRUE(QString(HostedDomainSuffix).startsWith('.'));

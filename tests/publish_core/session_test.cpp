@@ -2,12 +2,14 @@
 // stages each fault, and against a real pyftpdlib server.
 
 #include "FtpServers.h"
+#include "JobRecorder.h"
 #include "SshServer.h"
 
 #include "core/SettingsStore.h"
 #include "core/TextCatalogue.h"
-#include "publish/FtpSession.h"
+#include "publish/UploadJob.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,50 +26,6 @@
 
 namespace {
 
-class TRecordingView : public TFtpSessionView {
-  public:
-    QString Host = "127.0.0.1", User = "tester", Pass = "s3cret!", Folder;
-    bool Passive = false;
-    bool Sftp = false;
-    bool TrustKeys = false;
-    QStringList KeyQuestions; // "server|type|fingerprint"
-    QStringList Log, ServerMessages, Statuses;
-    std::vector<int> Errors;
-    std::vector<std::pair<qint64, qint64>> FileStarts; // (file index, size)
-    std::vector<qint64> Progress;
-    QStringList ProgressTexts;
-    int Completed = 0, Closed = 0;
-
-    QString GetFtpHost() override { return Host; }
-    QString GetFtpUser() override { return User; }
-    QString GetFtpPass() override { return Pass; }
-    QString GetFtpFolder() override { return Folder; }
-    bool UsePassiveMode() override { return Passive; }
-    bool UseSftp() override { return Sftp; }
-    bool TrustHostKey(const QString& server, const QString& type, const QString& fp) override {
-        KeyQuestions << server + "|" + type + "|" + fp;
-        return TrustKeys;
-    }
-    void SetStatus(const QString& t) override { Statuses << t; }
-    void AddLogLine(const QString& l) override { Log << l; }
-    void ShowServerMessage(const QString& l) override { ServerMessages << l; }
-    void StartFileProgress(qint64 size) override {
-        FileStarts.push_back({qint64(FileStarts.size()), size});
-        Progress.push_back(0);
-    }
-    void ShowProgress(qint64 sent, const QString& text) override {
-        Progress.push_back(sent);
-        ProgressTexts << text;
-    }
-    void ShowError(int code, const TFtpErrorMessage& m) override {
-        Errors.push_back(code);
-        ErrorTexts << m.Text;
-    }
-    QStringList ErrorTexts;
-    void ShowCompleted() override { ++Completed; }
-    void CloseWindow() override { ++Closed; }
-};
-
 QByteArray RandomBytes(int size) {
     QByteArray b(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
@@ -78,9 +36,11 @@ QByteArray RandomBytes(int size) {
 class SessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Session = std::make_unique<TFtpSession>(View);
-        Session->Messages.Load(TTextCatalogue::FromBytes({}));
-        Session->Client.QuitTimeoutMs = 300;
+        Session = std::make_unique<TUploadJob>();
+        View.Attach(*Session);
+        Tuning = TClientTuning();
+        Tuning.Attach(*Session);
+        Tuning.Ftp.push_back([](TFtpClient& c) { c.QuitTimeoutMs = 300; });
     }
     // Writes the five files of a message "my message" and lists them.
     void MakeFiles(int bigSize = 300000) {
@@ -92,18 +52,20 @@ class SessionTest : public ::testing::Test {
             f.open(QIODevice::WriteOnly);
             f.write(bytes);
             Contents.insert("my_message" + ext[i], bytes);
-            Session->UploadFiles << path;
+            View.Files << path;
         }
     }
-    // Runs a session until its window closes and every connection is gone.
+    // Runs a job until it has finished and every connection is gone.
     void Run(quint16 port) {
-        Session->DefaultPort = Session->DefaultSftpPort = port;
-        Session->SendAllFiles();
+        ASSERT_TRUE(Session->Start(View.Request(port)));
         ASSERT_TRUE(WaitFor([&] { return View.Closed > 0; }, 20000)) << Log();
-        EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
-        EXPECT_FALSE(Session->Client.FileOpen());
+        EXPECT_TRUE(WaitFor([&] { return Session->OpenConnections() == 0; }, 3000));
+        EXPECT_FALSE(Session->Client()->FileOpen());
         EXPECT_FALSE(Session->Running());
     }
+    // client settings for the next job
+    void TuneFtp(std::function<void(TFtpClient&)> f) { Tuning.Ftp.push_back(std::move(f)); }
+    void TuneSftp(std::function<void(TSftpClient&)> f) { Tuning.Sftp.push_back(std::move(f)); }
     std::string Log() const { return View.Log.join("\n").toStdString(); }
     QStringList Sent() const {
         QStringList out;
@@ -114,10 +76,36 @@ class SessionTest : public ::testing::Test {
     }
 
     QTemporaryDir Dir;
-    TRecordingView View;
-    std::unique_ptr<TFtpSession> Session;
+    TJobRecorder View;
+    TClientTuning Tuning;
+    std::unique_ptr<TUploadJob> Session;
     QHash<QString, QByteArray> Contents;
 };
+
+// --- the job's own rules -------------------------------------------------------------
+
+TEST_F(SessionTest, EachJobMakesOnlyTheClientItsProtocolNeedsAndEndsWithItsOutcome) {
+    EXPECT_EQ(Session->Client(), nullptr) << "no client before the first job";
+    View.Host = ""; // a name with no address: each job fails at once, on loopback or nowhere
+    View.KnownHostsFile = Dir.path() + "/known_hosts";
+    for (const bool sftp : {false, true, false}) {
+        SCOPED_TRACE(sftp ? "SFTP" : "FTP");
+        View.Sftp = sftp;
+        View.ClearRecord();
+        Run(21);
+        EXPECT_EQ(qobject_cast<TSftpClient*>(Session->Client()) != nullptr, sftp);
+        EXPECT_EQ(qobject_cast<TFtpClient*>(Session->Client()) != nullptr, !sftp);
+        // the last job's client goes once the next one has its own
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Session->findChildren<TTransferClient*>().size(), 1);
+        EXPECT_EQ(View.Started, 1);
+        ASSERT_EQ(View.Outcomes.size(), 1u);
+        EXPECT_FALSE(View.Outcomes[0].Ok);
+        EXPECT_EQ(View.Outcomes[0].Code, 11004);
+        EXPECT_EQ(View.Outcomes[0].Message.Text, View.ErrorTexts.value(0));
+        EXPECT_FALSE(View.Outcomes[0].Message.Text.isEmpty());
+    }
+}
 
 // --- scripted faults --------------------------------------------------------------
 
@@ -180,14 +168,14 @@ TEST_F(SessionTest, FaultMatrixEndsEachSessionClosedWithItsCode) {
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
-        View = TRecordingView();
-        Session->Client.DataTimeoutMs = 500;
+        View = TJobRecorder();
+        TuneFtp([](TFtpClient& c) { c.DataTimeoutMs = 500; });
         MakeFiles(2'000'000);
         TScriptedFtpServer server;
         server.Script = c.Script;
         Run(server.Port());
         ASSERT_EQ(View.Errors, std::vector<int>({c.Error})) << Log();
-        EXPECT_FALSE(Session->UploadOk);
+        EXPECT_FALSE(View.Ok);
         EXPECT_EQ(View.Completed, 0);
         EXPECT_EQ(Sent().value(Sent().size() - 1), c.LastSent) << Log();
         EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }, 3000));
@@ -233,14 +221,14 @@ TEST_F(SessionTest, PassiveModeFaultsOnTheDataConnection) {
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
-        View = TRecordingView();
+        View = TJobRecorder();
         View.Passive = true;
         MakeFiles(2'000'000);
         TScriptedFtpServer server;
         server.Script = c.Script;
         Run(server.Port());
         ASSERT_EQ(View.Errors, std::vector<int>({c.Error})) << Log();
-        EXPECT_FALSE(Session->UploadOk);
+        EXPECT_FALSE(View.Ok);
         EXPECT_EQ(Sent().value(Sent().size() - 1), c.LastSent) << Log();
         EXPECT_TRUE(View.Log.filter("> PORT").isEmpty());
         EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }, 3000));
@@ -253,10 +241,10 @@ TEST_F(SessionTest, PassiveFallsBackToPasvOnceAndAlwaysConnectsToTheServer) {
                               "203,0,113,9"}) { // someone else's: a bounce
         SCOPED_TRACE(named);
         SetUp();
-        View = TRecordingView();
+        View = TJobRecorder();
         MakeFiles();
         View.Passive = true;
-        Session->Client.DataTimeoutMs = 3000;
+        TuneFtp([](TFtpClient& c) { c.DataTimeoutMs = 3000; });
         TScriptedFtpServer server;
         server.PasvHost = named;
         server.Script = [](const QString& v, int) -> std::optional<TFtpAction> {
@@ -298,7 +286,7 @@ TEST_F(SessionTest, HostsThatCannotBeReachedGiveTheirSocketNumbers) {
     } cases[] = {{"127.0.0.1", 10061}, {"no-such-host.invalid", 11004}, {"", 11004}};
     for (const Case& c : cases) {
         SetUp();
-        View = TRecordingView();
+        View = TJobRecorder();
         View.Host = c.Host;
         MakeFiles();
         Run(closedPort);
@@ -317,7 +305,7 @@ TEST_F(SessionTest, EndlessReplyLineIsAControlFailure) {
 
 TEST_F(SessionTest, LocalFileRemovedAfterValidationFailsWith426AndSendsNothingForIt) {
     MakeFiles();
-    QFile::remove(Session->UploadFiles[2]);
+    QFile::remove(View.Files[2]);
     TScriptedFtpServer server;
     Run(server.Port());
     EXPECT_EQ(View.Errors, std::vector<int>({426}));
@@ -334,8 +322,7 @@ TEST_F(SessionTest, SilentServerWaitsUntilCancel) {
             return TFtpAction{TFtpAction::Silence, {}};
         return std::nullopt;
     };
-    Session->DefaultPort = server.Port();
-    Session->SendAllFiles();
+    ASSERT_TRUE(Session->Start(View.Request(server.Port())));
     ASSERT_TRUE(WaitFor([&] { return server.Commands.contains("PASS s3cret!"); }));
     // no time limit of the session's own
     WaitFor([] { return false; }, 300);
@@ -345,7 +332,7 @@ TEST_F(SessionTest, SilentServerWaitsUntilCancel) {
     EXPECT_TRUE(View.Errors.empty());
     EXPECT_TRUE(WaitFor([&] { return server.Commands.contains("QUIT"); }));
     // the goodbye never comes: the connection is closed anyway
-    EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return Session->OpenConnections() == 0; }, 3000));
     EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }, 3000));
 }
 
@@ -360,17 +347,16 @@ TEST_F(SessionTest, CancelDuringTheThirdStoreLeavesTheUploadUnfinished) {
         }
         return std::nullopt;
     };
-    Session->DefaultPort = server.Port();
-    Session->SendAllFiles();
+    ASSERT_TRUE(Session->Start(View.Request(server.Port())));
     ASSERT_TRUE(WaitFor([&] { return server.Commands.filter("STOR").size() == 3; }));
     WaitFor([] { return false; }, 100);
     Session->Cancel();
     EXPECT_EQ(View.Closed, 1);
     EXPECT_TRUE(View.Errors.empty());
-    EXPECT_FALSE(Session->UploadOk); // two of five stored is no upload
+    EXPECT_FALSE(View.Ok); // two of five stored is no upload
     EXPECT_TRUE(WaitFor([&] { return server.Commands.last() == "QUIT"; }));
-    EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
-    EXPECT_FALSE(Session->Client.FileOpen());
+    EXPECT_TRUE(WaitFor([&] { return Session->OpenConnections() == 0; }, 3000));
+    EXPECT_FALSE(Session->Client()->FileOpen());
     // late replies of the dropped store drive nothing
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(View.Completed, 0);
@@ -428,7 +414,7 @@ TEST_F(SessionTest, TheFolderIsMadeLevelByLevelOnTheOneConnection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Folder);
         SetUp();
-        View = TRecordingView();
+        View = TJobRecorder();
         MakeFiles();
         View.Folder = c.Folder;
         TScriptedFtpServer server;
@@ -441,7 +427,7 @@ TEST_F(SessionTest, TheFolderIsMadeLevelByLevelOnTheOneConnection) {
         Run(server.Port());
         EXPECT_TRUE(View.Errors.empty()) << Log();
         EXPECT_EQ(View.Completed, 1);
-        EXPECT_TRUE(Session->UploadOk);
+        EXPECT_TRUE(View.Ok);
         // the ignored refusal stays in the log; the message line is the upload's
         EXPECT_TRUE(View.ServerMessages.isEmpty()) << View.ServerMessages.join('\n').toStdString();
         if (c.Exchange.first().startsWith("MKD")) {
@@ -468,7 +454,7 @@ TEST_F(SessionTest, AFolderThatCannotBeEnteredEndsWithTheFolderMessage) {
     Run(server.Port());
     EXPECT_EQ(View.Errors, std::vector<int>({550}));
     EXPECT_EQ(View.ServerMessages, QStringList({"< 550 No such directory"}));
-    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_FALSE(View.Ok);
     EXPECT_TRUE(server.Stored.isEmpty());
     EXPECT_EQ(Sent(), QStringList({"USER", "PASS", "MKD", "MKD", "CWD", "QUIT"}));
 }
@@ -490,7 +476,7 @@ TEST_F(RealServerTest, FiveFilesArriveByteIdenticalInOrder) {
     Run(Server.Port());
     ASSERT_TRUE(View.Errors.empty()) << Log();
     EXPECT_EQ(View.Completed, 1);
-    EXPECT_TRUE(Session->UploadOk);
+    EXPECT_TRUE(View.Ok);
     for (auto it = Contents.begin(); it != Contents.end(); ++it) {
         QFile f(Server.Root() + it.key());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
@@ -542,7 +528,7 @@ TEST_F(SessionTest, AServerThatWillNotRenameOverAFileStillEndsWithTheNewOne) {
     }
     Run(server.Port());
     ASSERT_TRUE(View.Errors.empty()) << Log();
-    EXPECT_TRUE(Session->UploadOk);
+    EXPECT_TRUE(View.Ok);
     for (auto it = Contents.begin(); it != Contents.end(); ++it) {
         QFile f(server.Root() + it.key());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
@@ -572,17 +558,16 @@ TEST_F(SessionTest, CancelAfterTheOldFileWasDeletedStillPutsTheNewOneInPlace) {
             Session->Cancel(); // before the server has answered the delete
         return std::nullopt;
     };
-    Session->DefaultPort = server.Port();
-    Session->SendAllFiles();
+    ASSERT_TRUE(Session->Start(View.Request(server.Port())));
     ASSERT_TRUE(WaitFor([&] { return server.Commands.contains("QUIT"); })) << Log();
     EXPECT_EQ(View.Closed, 1);
     EXPECT_TRUE(View.Errors.empty());
-    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_FALSE(View.Ok);
     EXPECT_EQ(server.Commands.mid(server.Commands.indexOf("DELE my_message.mp3")),
               QStringList({"DELE my_message.mp3", "RNFR .uploading my_message.mp3",
                            "RNTO my_message.mp3", "QUIT"}));
     EXPECT_TRUE(server.Stored.value("my_message.mp3") == Contents.value("my_message.mp3"));
-    EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return Session->OpenConnections() == 0; }, 3000));
     EXPECT_EQ(View.Completed, 0);
 }
 
@@ -623,19 +608,19 @@ TEST_F(SessionTest, FoldersAreMadeWhereTheLoginFolderIsOnAServerThatIsNotChroote
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Folder.toStdString());
         SetUp();
-        View = TRecordingView();
+        View = TJobRecorder();
         View.Folder = c.Folder;
         MakeFiles();
         Run(server.Port());
         EXPECT_EQ(View.Log.filter("> USER").size(), 1) << "one login per upload";
         if (c.Arrives.isEmpty()) {
             EXPECT_EQ(View.Errors, std::vector<int>({550})) << Log();
-            EXPECT_FALSE(Session->UploadOk);
+            EXPECT_FALSE(View.Ok);
             EXPECT_FALSE(QFileInfo::exists(server.Root() + "voice"));
             continue;
         }
         ASSERT_TRUE(View.Errors.empty()) << Log();
-        EXPECT_TRUE(Session->UploadOk);
+        EXPECT_TRUE(View.Ok);
         for (auto it = Contents.begin(); it != Contents.end(); ++it) {
             QFile f(c.Arrives + it.key());
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << (c.Arrives + it.key()).toStdString();
@@ -652,7 +637,7 @@ TEST_F(SessionTest, AnIpv6ServerWithItsPortInTheSiteName) {
         if (!server.Start())
             GTEST_SKIP() << server.Error.toStdString();
         SetUp();
-        View = TRecordingView();
+        View = TJobRecorder();
         View.Passive = passive;
         View.Host = QString("[::1]:%1").arg(server.Port());
         MakeFiles();
@@ -672,7 +657,7 @@ TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheAuthenticationCode) {
     MakeFiles();
     Run(Server.Port());
     EXPECT_EQ(View.Errors, std::vector<int>({530}));
-    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_FALSE(View.Ok);
     EXPECT_EQ(View.ServerMessages.size(), 1);
     EXPECT_TRUE(QDir(Server.Root()).entryList(QDir::Files).isEmpty());
 }
@@ -690,7 +675,7 @@ class SftpTest : public SessionTest {
     // a fresh session, with the server already known
     void Prepare(bool known = true) {
         SessionTest::SetUp();
-        View = TRecordingView();
+        View = TJobRecorder();
         View.Sftp = true;
         View.User = TSshServer::User;
         View.Pass = TSshServer::Password;
@@ -698,8 +683,8 @@ class SftpTest : public SessionTest {
         QFile::remove(KnownHosts);
         if (known)
             WriteKnownHosts(Server.KnownHostsLine() + "\n");
-        Session->Sftp.KnownHostsFile = KnownHosts;
-        Session->Sftp.SshDir = Files.path() + "/no-keys";
+        View.KnownHostsFile = KnownHosts;
+        TuneSftp([this](TSftpClient& c) { c.SshDir = Files.path() + "/no-keys"; });
     }
     void WriteKnownHosts(const QString& text) {
         QFile f(KnownHosts);
@@ -731,7 +716,7 @@ TEST_F(SftpTest, FiveFilesArriveWholeInANestedNewFolder) {
     Run(Server.Port());
     ASSERT_TRUE(View.Errors.empty()) << Log();
     EXPECT_EQ(View.Completed, 1);
-    EXPECT_TRUE(Session->UploadOk);
+    EXPECT_TRUE(View.Ok);
     ExpectArrivedIn(Server.Home() + "site/voice/2026/");
     for (const char* line :
          {"> mkdir site", "> mkdir site/voice", "> mkdir site/voice/2026", "> cd site/voice/2026",
@@ -748,7 +733,7 @@ TEST_F(SftpTest, FiveFilesArriveWholeInANestedNewFolder) {
 
 TEST_F(SftpTest, AKeyLogsInWhenThePasswordIsEmptyAndAWrongPasswordIsRefused) {
     ASSERT_TRUE(Server.AuthorizeNewKey(Files.path() + "/keys"));
-    Session->Sftp.SshDir = Files.path() + "/keys";
+    TuneSftp([this](TSftpClient& c) { c.SshDir = Files.path() + "/keys"; });
     View.Pass.clear();
     MakeFiles();
     Run(Server.Port());
@@ -766,7 +751,7 @@ TEST_F(SftpTest, AKeyLogsInWhenThePasswordIsEmptyAndAWrongPasswordIsRefused) {
     EXPECT_TRUE(text.startsWith("530 - Error: Authentication error - The SFTP server refused"))
         << text.toStdString();
     EXPECT_FALSE(text.contains("exact FTP login")) << text.toStdString();
-    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_FALSE(View.Ok);
 }
 
 TEST_F(SftpTest, AnUnknownServerIsAskedAboutAndRecordedOnlyOnYes) {
@@ -781,7 +766,7 @@ TEST_F(SftpTest, AnUnknownServerIsAskedAboutAndRecordedOnlyOnYes) {
     EXPECT_EQ(View.KeyQuestions, QStringList{question});
     EXPECT_TRUE(View.Errors.empty());
     EXPECT_EQ(View.Completed, 0);
-    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_FALSE(View.Ok);
     EXPECT_TRUE(HomeEntries().isEmpty());
     EXPECT_TRUE(ReadKnownHosts().isEmpty());
     EXPECT_TRUE(View.Log.filter("> login").isEmpty()) << "no password went out";
@@ -813,7 +798,7 @@ TEST_F(SftpTest, TheFolderOfANewKnownHostsFileIsTheOwnersAlone) {
     Prepare(false);
     const QString config = Files.path() + "/config/Vantrel Software";
     KnownHosts = config + "/Murmelo.net.known_hosts";
-    Session->Sftp.KnownHostsFile = KnownHosts;
+    View.KnownHostsFile = KnownHosts;
     View.TrustKeys = true;
     MakeFiles();
     Run(Server.Port());
@@ -855,22 +840,21 @@ TEST_F(SftpTest, AChangedKeyEndsTheUploadWithBothFingerprintsAndIsNeverReplaced)
     EXPECT_TRUE(View.KeyQuestions.isEmpty());
     EXPECT_EQ(ReadKnownHosts(), recorded.toUtf8());
     EXPECT_TRUE(HomeEntries().isEmpty());
-    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_FALSE(View.Ok);
 }
 
 TEST_F(SftpTest, CancelMidFileClosesTheSessionAndTheUploadDoesNotCount) {
     MakeFiles(40'000'000);
-    Session->Sftp.BlockSize = 32 * 1024;
-    Session->DefaultSftpPort = Server.Port();
-    Session->SendAllFiles();
+    TuneSftp([](TSftpClient& c) { c.BlockSize = 32 * 1024; });
+    ASSERT_TRUE(Session->Start(View.Request(Server.Port())));
     ASSERT_TRUE(WaitFor([&] { return !View.Progress.empty() && View.Progress.back() > 0; }, 20000))
         << Log();
     Session->Cancel();
     EXPECT_EQ(View.Closed, 1);
-    EXPECT_FALSE(Session->UploadOk);
+    EXPECT_FALSE(View.Ok);
     EXPECT_FALSE(Session->Running());
-    EXPECT_TRUE(WaitFor([&] { return Session->Sftp.OpenConnections() == 0; }, 3000));
-    EXPECT_FALSE(Session->Sftp.FileOpen());
+    EXPECT_TRUE(WaitFor([&] { return Session->OpenConnections() == 0; }, 3000));
+    EXPECT_FALSE(Session->Client()->FileOpen());
     const qint64 arrived = QFileInfo(Server.Home() + ".uploading my_message.mp3").size();
     EXPECT_LT(arrived, 40'000'000);
     EXPECT_FALSE(QFileInfo::exists(Server.Home() + "my_message.mp3")) << "nothing went live";
@@ -950,7 +934,7 @@ TEST(SftpClient, AFailedConnectNeverShutsADescriptorThatIsNoLongerOurs) {
         });
         int error = -1;
         QObject::connect(&client, &TTransferClient::RequestDone,
-                         [&](TFtpRequest, int e) { error = e; });
+                         [&](TTransferRequest, int e) { error = e; });
         ASSERT_TRUE(client.OpenAsync());
         ASSERT_TRUE(WaitFor([&] { return error >= 0; }));
         EXPECT_NE(error, 0);
@@ -986,8 +970,8 @@ TEST(SftpClient, ACancelJustAfterTheConnectIsPostedIsNeverLost) {
     client.Password = "secret";
     client.TimeoutMs = 3000;
     bool quit = false;
-    QObject::connect(&client, &TTransferClient::RequestDone, [&](TFtpRequest kind, int) {
-        if (kind == TFtpRequest::Quit)
+    QObject::connect(&client, &TTransferClient::RequestDone, [&](TTransferRequest kind, int) {
+        if (kind == TTransferRequest::Quit)
             quit = true;
     });
     QElapsedTimer total;

@@ -2,11 +2,12 @@
 // and server certificates made here by the openssl command.
 
 #include "FtpServers.h"
+#include "JobRecorder.h"
 #include "TestCertificates.h"
 
 #include "core/TextCatalogue.h"
 #include "publish/FtpClient.h"
-#include "publish/FtpSession.h"
+#include "publish/UploadJob.h"
 #include "publish/KnownCertificates.h"
 
 #include <QDir>
@@ -30,37 +31,13 @@ int Mode(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
-class TTlsView : public TFtpSessionView {
-  public:
-    QString Host = "localhost";
-    bool Passive = false, Tls = true;
-    QStringList Log;
-    std::vector<int> Errors;
-    QStringList Texts;
-    int Completed = 0, Closed = 0;
-    bool Trust = false; // the answer to a certificate question
-    std::vector<TServerCertificate> Asked;
-    QStringList Questions;
-
-    QString GetFtpHost() override { return Host; }
-    QString GetFtpUser() override { return "tester"; }
-    QString GetFtpPass() override { return "s3cret!"; }
-    QString GetFtpFolder() override { return {}; }
-    bool UsePassiveMode() override { return Passive; }
-    bool UseTls() override { return Tls; }
-    void AddLogLine(const QString& l) override { Log << l; }
-    void ShowError(int code, const TFtpErrorMessage& m) override {
-        Errors.push_back(code);
-        Texts << m.Text;
-    }
-    void ShowCompleted() override { ++Completed; }
-    void CloseWindow() override { ++Closed; }
-    bool TrustCertificate(const TServerCertificate& c, const QString& question) override {
-        Asked.push_back(c);
-        Questions << question;
-        return Trust;
-    }
-};
+// The account the TLS server knows, with FTP over TLS asked for.
+TJobRecorder TlsRecorder() {
+    TJobRecorder r;
+    r.Host = "localhost";
+    r.Tls = true;
+    return r;
+}
 
 TTestCertificates* Certs = nullptr;
 
@@ -171,13 +148,15 @@ class TlsTest : public ::testing::Test {
     // A fresh session and files to send, for the same server.
     void NewSession() {
         Session.reset();
-        View = TTlsView();
+        View = TlsRecorder();
         Contents.clear();
-        Session = std::make_unique<TFtpSession>(View);
-        Session->Messages.Load(TTextCatalogue::FromBytes({}));
-        Session->Client.QuitTimeoutMs = 300;
-        Session->Client.ExtraAuthorities = QSslCertificate::fromPath(Certs->P("ca.pem"));
-        Session->Client.KnownCertsFile = KnownCerts();
+        Session = std::make_unique<TUploadJob>();
+        View.Attach(*Session);
+        Tuning = TClientTuning();
+        Tuning.Attach(*Session);
+        Tuning.Ftp.push_back([](TFtpClient& c) { c.QuitTimeoutMs = 300; });
+        Session->ExtraAuthorities = QSslCertificate::fromPath(Certs->P("ca.pem"));
+        View.KnownCertsFile = KnownCerts();
         Files = std::make_unique<QTemporaryDir>();
     }
     QString KnownCerts() const { return Known.path() + "/config/known_certs"; }
@@ -192,14 +171,13 @@ class TlsTest : public ::testing::Test {
             f.open(QIODevice::WriteOnly);
             f.write(bytes);
             Contents.insert("my_message" + ext[i], bytes);
-            Session->UploadFiles << path;
+            View.Files << path;
         }
     }
     void Run() {
-        Session->DefaultPort = Server->Port();
-        Session->SendAllFiles();
+        ASSERT_TRUE(Session->Start(View.Request(Server->Port())));
         ASSERT_TRUE(WaitFor([&] { return View.Closed > 0; }, 30000)) << Log();
-        EXPECT_TRUE(WaitFor([&] { return Session->Client.OpenConnections() == 0; }, 3000));
+        EXPECT_TRUE(WaitFor([&] { return Session->OpenConnections() == 0; }, 3000));
     }
     void ExpectNothingStored() {
         EXPECT_TRUE(QDir(Server->Root()).entryList(QDir::Files).isEmpty());
@@ -212,9 +190,10 @@ class TlsTest : public ::testing::Test {
     QString Error;
     QTemporaryDir Known;
     std::unique_ptr<QTemporaryDir> Files;
-    TTlsView View;
+    TJobRecorder View;
+    TClientTuning Tuning;
     std::unique_ptr<TPyFtpServer> Server;
-    std::unique_ptr<TFtpSession> Session;
+    std::unique_ptr<TUploadJob> Session;
     QHash<QString, QByteArray> Contents;
 };
 
@@ -269,7 +248,7 @@ TEST_F(TlsTest, ServerBytesAfterOurLastOneDoNotCostTheFileItsEnd) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        Session->UploadFiles = {path};
+        View.Files = {path};
         Run();
         ASSERT_TRUE(View.Errors.empty()) << Log();
         QFile got(Server->Root() + "late.mp3");
@@ -288,11 +267,11 @@ TEST_F(TlsTest, BadCertificatesEndTheSessionWithTheirReasonAndSendNothing) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(Fresh(c.Name)) << Error.toStdString();
         // with no one to ask, a certificate that does not verify is refused
-        Session->Client.TrustNewCertificate = {};
+        Session->SetQuestions(nullptr);
         // without our authority, only the system's are asked: they do not
         // know the test authority
         if (QString(c.Name) == "good")
-            Session->Client.ExtraAuthorities.clear();
+            Session->ExtraAuthorities.clear();
         MakeFiles();
         Run();
         ASSERT_EQ(View.Errors, std::vector<int>{c.Code}) << Log();
@@ -300,11 +279,11 @@ TEST_F(TlsTest, BadCertificatesEndTheSessionWithTheirReasonAndSendNothing) {
         ExpectNothingStored();
     }
     // each reason has its own message
-    TFTPSendMessages m;
+    TUploadMessages m;
     m.Load(TTextCatalogue::FromBytes({}));
-    const QStringList texts = {FtpErrorMessage(m, TlsError::WrongHost).Text,
-                               FtpErrorMessage(m, TlsError::Expired).Text,
-                               FtpErrorMessage(m, TlsError::NotTrusted).Text};
+    const QStringList texts = {UploadErrorMessage(m, TlsError::WrongHost).Text,
+                               UploadErrorMessage(m, TlsError::Expired).Text,
+                               UploadErrorMessage(m, TlsError::NotTrusted).Text};
     EXPECT_TRUE(texts[0].contains("another host name"));
     EXPECT_TRUE(texts[1].contains("expired"));
     EXPECT_TRUE(texts[2].contains("not signed by an authority"));
@@ -332,21 +311,24 @@ TEST_F(TlsTest, BytesInClearBeforeAHandshakeEndTheSessionBeforeIt) {
         TMiddleServer server(Certs->P("good.pem"), Certs->P("good.key"));
         server.AfterAuth = c.AfterAuth;
         server.DataInClear = c.DataInClear;
-        View = TTlsView();
-        Session = std::make_unique<TFtpSession>(View);
-        Session->Messages.Load(TTextCatalogue::FromBytes({}));
-        Session->Client.QuitTimeoutMs = 300;
-        Session->Client.DataTimeoutMs = 3000; // a data connection we fooled into waiting
-        Session->Client.ExtraAuthorities = QSslCertificate::fromPath(Certs->P("ca.pem"));
+        View = TlsRecorder();
+        Session = std::make_unique<TUploadJob>();
+        View.Attach(*Session);
+        Tuning = TClientTuning();
+        Tuning.Attach(*Session);
+        Tuning.Ftp.push_back([](TFtpClient& c) {
+            c.QuitTimeoutMs = 300;
+            c.DataTimeoutMs = 3000; // a data connection we fooled into waiting
+        });
+        Session->ExtraAuthorities = QSslCertificate::fromPath(Certs->P("ca.pem"));
         Files = std::make_unique<QTemporaryDir>();
         const QString file = Files->path() + "/voice.mp3";
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(5000, 'v'));
         f.close();
-        Session->UploadFiles = {file};
-        Session->DefaultPort = server.serverPort();
-        Session->SendAllFiles();
+        View.Files = {file};
+        ASSERT_TRUE(Session->Start(View.Request(server.serverPort())));
         ASSERT_TRUE(WaitFor([&] { return View.Closed > 0; }, 20000)) << Log();
         EXPECT_EQ(View.Errors, std::vector<int>{TlsError::HandshakeFailed}) << Log();
         EXPECT_EQ(View.Completed, 0);
@@ -363,7 +345,7 @@ TEST_F(TlsTest, ServerWithoutTlsRefusesAuthAndNothingGoesOutInClear) {
     MakeFiles();
     Run();
     ASSERT_EQ(View.Errors, std::vector<int>{TlsError::NotOffered}) << Log();
-    EXPECT_TRUE(View.Texts.value(0).contains("does not offer a secure connection"));
+    EXPECT_TRUE(View.ErrorTexts.value(0).contains("does not offer a secure connection"));
     EXPECT_TRUE(View.Log.contains("> AUTH TLS"));
     ExpectNothingStored();
 }
@@ -411,7 +393,7 @@ TEST_F(TlsTest, ACertificateNoAuthorityVouchesForIsPutToTheUserAndNoSendsNothing
         EXPECT_EQ(asked.Issuer, c.Issuer);
         EXPECT_GT(asked.ValidTo, QDateTime::currentDateTimeUtc());
         EXPECT_LT(asked.ValidFrom, QDateTime::currentDateTimeUtc());
-        EXPECT_EQ(View.Questions[0],
+        EXPECT_EQ(View.CertQuestions[0],
                   QString("The FTP server %1 shows a certificate that this computer cannot "
                           "verify: %2.\n\nIssued to: CN=%3\nIssued by: %4\nValid from %5 to "
                           "%6\nSHA-256 fingerprint: %7\n\nCompare the fingerprint with the one "
@@ -433,7 +415,7 @@ TEST_F(TlsTest, ACertificateNoAuthorityVouchesForIsPutToTheUserAndNoSendsNothing
 TEST_F(TlsTest, ATrustedCertificateIsRecordedAndThenTakenSilentlyOnEveryConnection) {
     // the strict server wants every data connection protected and resumed
     ASSERT_TRUE(Fresh("self", {"--tls-data", "--require-reuse"})) << Error.toStdString();
-    View.Trust = true;
+    View.TrustCerts = true;
     MakeFiles();
     Run();
     ASSERT_EQ(View.Asked.size(), 1u) << Log();
@@ -506,14 +488,14 @@ TEST_F(TlsTest, AChangedOrOutdatedCertificateIsRefusedWithoutAQuestion) {
             ASSERT_TRUE(
                 KnownCertificates::Record(KnownCerts(), server, Certs->Fingerprint(c.Recorded)));
         }
-        View.Trust = true; // were it asked
+        View.TrustCerts = true; // were it asked
         MakeFiles();
         Run();
         EXPECT_TRUE(View.Asked.empty());
         ASSERT_EQ(View.Errors, std::vector<int>{c.Code}) << Log();
         ExpectNothingStored();
         if (c.Code == TlsError::CertificateChanged) {
-            EXPECT_EQ(View.Texts[0],
+            EXPECT_EQ(View.ErrorTexts[0],
                       QString("WARNING: the certificate of the FTP server %1 has changed. The "
                               "certificate trusted for it has the SHA-256 fingerprint %2, but the "
                               "server now shows %3. This can mean that someone is intercepting "

@@ -7,6 +7,9 @@
 #include "WindowTestSupport.h"
 
 #include "publish/FTPSendUnit.h"
+#include "publish/FtpClient.h"
+#include "publish/SftpClient.h"
+#include "publish/UploadJob.h"
 #include "publish/KnownCertificates.h"
 #include "publish/SystemSound.h"
 #include "ui/AlertForms.h"
@@ -56,6 +59,21 @@ class UploadFlowTest : public WindowTest {
         Main = new TMainForm1;
         MakePeerWindows(*Main);
         Form = Main->PeerWindows().FTPSendForm;
+        Job = Main->PeerWindows().UploadJob;
+        QObject::connect(Job, &TUploadJob::Finished,
+                         [this](const TUploadOutcome& o) { JobOk = o.Ok; });
+        // client settings, applied to each client the job makes
+        QObject::connect(Job, &TUploadJob::ClientReady, [this](TTransferClient* c) {
+            if (auto* ftp = qobject_cast<TFtpClient*>(c)) {
+                ftp->QuitTimeoutMs = 300;
+                if (!KnownCerts.isEmpty())
+                    ftp->KnownCertsFile = KnownCerts;
+            }
+            if (auto* sftp = qobject_cast<TSftpClient*>(c)) {
+                sftp->KnownHostsFile = KnownHosts;
+                sftp->SshDir = SshDir;
+            }
+        });
         Main->move(100, 50);
         Main->show();
         Main->SourcePage().FilesList->setCurrentItem(
@@ -72,7 +90,6 @@ class UploadFlowTest : public WindowTest {
         Main->UploadPage().UserEdit->setText("tester");
         Main->UploadPage().PassEdit->setText("s3cret!");
         Main->UploadPage().FolderEdit->setText("");
-        Form->Session.Client.QuitTimeoutMs = 300;
     }
     bool Step4ButtonsEnabled() const {
         return Main->UploadPage().UploadBtn->isEnabled() &&
@@ -84,13 +101,22 @@ class UploadFlowTest : public WindowTest {
         // the port as a user types it: in the site name
         Main->UploadPage().FTPEdit->setText(QString("127.0.0.1:%1").arg(port));
         Main->UploadPage().UploadBtn->click();
-        ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
-        EXPECT_TRUE(WaitFor([&] { return Form->Session.Client.OpenConnections() == 0; }, 3000));
+        ASSERT_TRUE(WaitFor([&] { return !Job->Running(); }, 20000));
+        EXPECT_TRUE(WaitFor([&] { return Job->OpenConnections() == 0; }, 3000));
     }
-    QStringList LogLines() const { return Form->LogMemo->toPlainText().split('\n'); }
+    QStringList LogLines() const { return Part<QPlainTextEdit>("LogMemo")->toPlainText().split('\n'); }
+    // a control of the upload window, by its design name
+    template <class T> T* Part(const char* name) const {
+        T* part = Form->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(part, nullptr) << name;
+        return part;
+    }
 
     TMainForm1* Main = nullptr;
     TFTPSendForm* Form = nullptr;
+    TUploadJob* Job = nullptr;
+    bool JobOk = false; // the last job's own outcome
+    QString KnownHosts, SshDir, KnownCerts; // the SSH and TLS files the job's clients use
     QStringList Sounds;
     QList<QByteArray> Contents;
 };
@@ -138,7 +164,7 @@ TEST_F(UploadFlowTest, RequestChecksInOrderWithTheirMessages) {
         EXPECT_EQ(m.Buttons, unsigned(mbOK));
         EXPECT_EQ(QPoint(m.X, m.Y), StandardMessagePos(Main, 130));
         EXPECT_FALSE(Form->isVisible());
-        EXPECT_FALSE(Form->Session.Running());
+        EXPECT_FALSE(Job->Running());
     }
 }
 
@@ -170,11 +196,11 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
     ASSERT_TRUE(QDir().mkpath(server.Root() + "voice"));
     bool disabledWhileSending = false;
     QString labelWhileSending;
-    QObject::connect(&Form->Session.Client, &TFtpClient::Display, [&](const QString& l) {
+    QObject::connect(Job, &TUploadJob::LogLine, [&](const QString& l) {
         if (l.startsWith("> STOR")) {
             disabledWhileSending = !Main->UploadPage().NextBtn->isEnabled() &&
                                    !Main->UploadPage().UploadBtn->isEnabled() && Form->isVisible();
-            labelWhileSending = Form->Label1->text();
+            labelWhileSending = Part<QLabel>("Label1")->text();
         }
     });
     Upload(server.Port());
@@ -188,8 +214,8 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
         EXPECT_TRUE(f.readAll() == Contents[i]);
     }
     // completion: Close caption, done text, sound, alert, window closed
-    EXPECT_EQ(Form->CancelBtn->text(), "Close");
-    EXPECT_EQ(Form->MessageLabel->text(), "Upload Done! Please click on next to continue.");
+    EXPECT_EQ(Part<QPushButton>("CancelBtn")->text(), "Close");
+    EXPECT_EQ(Part<QLabel>("MessageLabel")->text(), "Upload Done! Please click on next to continue.");
     EXPECT_EQ(Sounds, QStringList({"SYSTEMEXCLAMATION"}));
     ASSERT_EQ(Responder.Alerts.size(), 1u);
     EXPECT_EQ(Responder.Alerts[0].ClassName, "TMessageForm");
@@ -209,8 +235,8 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
     EXPECT_TRUE(log.contains("> CWD voice"));
     EXPECT_FALSE(log.join('\n').contains("s3cret!"));
     EXPECT_EQ(log.filter("> STOR").size(), 5);
-    EXPECT_EQ(Form->ProgressBar->value(), Contents[4].size());
-    EXPECT_EQ(Form->StatusText->text(), QString("Processed %1 of %1").arg(Contents[4].size()));
+    EXPECT_EQ(Part<QProgressBar>("ProgressBar")->value(), Contents[4].size());
+    EXPECT_EQ(Part<QLabel>("StatusText")->text(), QString("Processed %1 of %1").arg(Contents[4].size()));
 
     // Next now goes on without the reminder
     Main->UploadPage().NextBtn->click();
@@ -262,7 +288,7 @@ TEST_F(UploadFlowTest, WrongPasswordShowsTheAuthenticationAdviceAndCloses) {
     Open();
     Main->UploadPage().PassEdit->setText("wrong");
     QRect frameAtError;
-    QObject::connect(&Form->Session.Client, &TFtpClient::Display, [&](const QString& l) {
+    QObject::connect(Job, &TUploadJob::LogLine, [&](const QString& l) {
         if (l.startsWith("< 530"))
             frameAtError = Form->frameGeometry();
     });
@@ -273,7 +299,7 @@ TEST_F(UploadFlowTest, WrongPasswordShowsTheAuthenticationAdviceAndCloses) {
     EXPECT_EQ(m.Kind, TMsgDlgType::mtError);
     EXPECT_EQ(QPoint(m.X, m.Y), StandardMessagePos(frameAtError, 240));
     EXPECT_EQ(m.Owner, Form) << "the upload window's box is the upload window's";
-    EXPECT_TRUE(Form->MessageLabel->text().startsWith("< 530"));
+    EXPECT_TRUE(Part<QLabel>("MessageLabel")->text().startsWith("< 530"));
     EXPECT_FALSE(Form->isVisible());
     EXPECT_FALSE(Main->UploadOk());
     EXPECT_TRUE(Step4ButtonsEnabled());
@@ -309,7 +335,7 @@ TEST_F(UploadFlowTest, AnIpv6SiteNameWithItsPort) {
     Open();
     Main->UploadPage().FTPEdit->setText(QString("[::1]:%1").arg(server.Port()));
     Main->UploadPage().UploadBtn->click();
-    ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !Job->Running(); }, 20000));
     EXPECT_TRUE(Responder.Messages.empty()) << LogLines().join('\n').toStdString();
     EXPECT_TRUE(Main->UploadOk());
     for (int i = 0; i < kExt.size(); ++i)
@@ -323,8 +349,8 @@ TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
     QTemporaryDir keys;
     Open();
     ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpSftp = true; });
-    Form->Session.Sftp.KnownHostsFile = keys.path() + "/known_hosts";
-    Form->Session.Sftp.SshDir = keys.path();
+    KnownHosts = keys.path() + "/known_hosts";
+    SshDir = keys.path();
     Main->UploadPage().FTPEdit->setText(QString("127.0.0.1:%1").arg(server.Port()));
     Main->UploadPage().UserEdit->setText(TSshServer::User);
     Main->UploadPage().PassEdit->setText(TSshServer::Password);
@@ -339,7 +365,7 @@ TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
         Responder.Messages.clear();
         Responder.MessageAnswers = {answer};
         Main->UploadPage().UploadBtn->click();
-        ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return !Job->Running(); }, 20000));
         ASSERT_EQ(Responder.Messages.size(), 1u) << LogLines().join('\n').toStdString();
         EXPECT_EQ(Responder.Messages[0].Text, question) << LogLines().join(QChar(10)).toStdString();
         EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtConfirmation);
@@ -348,13 +374,13 @@ TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
         EXPECT_EQ(Main->UploadOk(), answer == mrYes);
         EXPECT_EQ(QFile::exists(server.Home() + "my_message_email.htm"), answer == mrYes);
         EXPECT_EQ(QFile::exists(keys.path() + "/known_hosts"), answer == mrYes);
-        EXPECT_TRUE(WaitFor([&] { return Form->Session.Sftp.OpenConnections() == 0; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return Job->OpenConnections() == 0; }, 5000));
     }
     // known from now on; an empty password is no refusal over SSH
     Responder.Messages.clear();
     Main->UploadPage().PassEdit->clear();
     Main->UploadBtnClick();
-    ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !Job->Running(); }, 20000));
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_TRUE(Responder.Messages[0].Text.startsWith("530 - Error: Authentication error"))
         << Responder.Messages[0].Text.toStdString();
@@ -367,8 +393,8 @@ TEST_F(UploadFlowTest, EnterOnTheUnknownKeyQuestionTrustsNothing) {
     QTemporaryDir keys;
     Open();
     ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpSftp = true; });
-    Form->Session.Sftp.KnownHostsFile = keys.path() + "/known_hosts";
-    Form->Session.Sftp.SshDir = keys.path();
+    KnownHosts = keys.path() + "/known_hosts";
+    SshDir = keys.path();
     Main->UploadPage().UserEdit->setText(TSshServer::User);
     Main->UploadPage().PassEdit->setText(TSshServer::Password);
     TRealDialogs real;
@@ -386,7 +412,7 @@ TEST_F(UploadFlowTest, EnterOnTheUnknownKeyQuestionTrustsNothing) {
     EXPECT_FALSE(QFile::exists(keys.path() + "/known_hosts"));
     EXPECT_FALSE(QFile::exists(server.Home() + "my_message.mp3"));
     EXPECT_FALSE(Main->UploadOk());
-    EXPECT_TRUE(WaitFor([&] { return Form->Session.Sftp.OpenConnections() == 0; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Job->OpenConnections() == 0; }, 5000));
 }
 
 TEST_F(UploadFlowTest, OverTlsACertificateNoAuthorityVouchesForIsPutToTheUserFirst) {
@@ -400,7 +426,7 @@ TEST_F(UploadFlowTest, OverTlsACertificateNoAuthorityVouchesForIsPutToTheUserFir
     Open();
     ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpTls = true; });
     // beside the SSH servers' keys, in the user's own config folder
-    const QString known = Form->Session.Client.KnownCertsFile;
+    const QString known = DefaultKnownCertsFile();
     EXPECT_EQ(QFileInfo(known).absolutePath(), QFileInfo(DefaultKnownHostsFile()).absolutePath());
     EXPECT_EQ(QFileInfo(known).absolutePath(), QFileInfo(SettingsFile()).absolutePath());
     const QString site = QString("127.0.0.1:%1").arg(server.Port());
@@ -471,7 +497,7 @@ TEST_F(UploadFlowTest, OverTlsACertificateNoAuthorityVouchesForIsPutToTheUserFir
     TPyFtpServer other;
     other.Options = {"--tls", certs.P("wronghost.pem"), certs.P("wronghost.key")};
     ASSERT_TRUE(other.Start()) << other.Error.toStdString();
-    Form->Session.Client.ExtraAuthorities = QSslCertificate::fromPath(certs.P("ca.pem"));
+    Job->ExtraAuthorities = QSslCertificate::fromPath(certs.P("ca.pem"));
     Responder.Messages.clear();
     Responder.MessageAnswers = {int(mrNo)};
     Upload(other.Port());
@@ -497,7 +523,7 @@ TEST_F(UploadFlowTest, APortThatIsNoPortIsRefusedBeforeAnythingIsSent) {
                           "ftp.example.com:2121.")
                       .arg(site));
         EXPECT_EQ(Responder.Messages[0].Owner, Main);
-        EXPECT_FALSE(Form->Session.Running());
+        EXPECT_FALSE(Job->Running());
     }
 }
 
@@ -546,13 +572,13 @@ TEST_F(UploadFlowTest, CancelDuringTheThirdStoreClosesQuietlyAndNextStillReminds
     Main->UploadPage().UploadBtn->click();
     ASSERT_TRUE(WaitFor([&] { return server.Commands.filter("STOR").size() == 3; }));
     EXPECT_FALSE(Step4ButtonsEnabled());
-    Form->CancelBtn->click();
+    Part<QPushButton>("CancelBtn")->click();
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Step4ButtonsEnabled());
     EXPECT_TRUE(Responder.Messages.empty());
     EXPECT_FALSE(Main->UploadOk()); // two of five files is no upload
     EXPECT_TRUE(WaitFor([&] { return server.Commands.last() == "QUIT"; }));
-    EXPECT_TRUE(WaitFor([&] { return Form->Session.Client.OpenConnections() == 0; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return Job->OpenConnections() == 0; }, 3000));
     // Next reminds the user that the upload is not complete
     Responder.AlertActions.push_back([](QDialog* d) {
         static_cast<TAlertUploadForm*>(d)->FtpInfoButton->click();
@@ -587,8 +613,8 @@ TEST_F(UploadFlowTest, CancelMidFileLeavesTheLiveFilesAsTheyWere) {
                 GTEST_SKIP() << sshd.Error.toStdString();
             ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpSftp = true; });
             Touch(keys.path() + "/known_hosts", sshd.KnownHostsLine().toUtf8() + "\n");
-            Form->Session.Sftp.KnownHostsFile = keys.path() + "/known_hosts";
-            Form->Session.Sftp.SshDir = keys.path();
+            KnownHosts = keys.path() + "/known_hosts";
+            SshDir = keys.path();
             Main->UploadPage().FTPEdit->setText(QString("127.0.0.1:%1").arg(sshd.Port()));
             Main->UploadPage().UserEdit->setText(TSshServer::User);
             Main->UploadPage().PassEdit->setText(TSshServer::Password);
@@ -598,7 +624,7 @@ TEST_F(UploadFlowTest, CancelMidFileLeavesTheLiveFilesAsTheyWere) {
                 GTEST_SKIP() << vsftpd.Error.toStdString();
             ChangeAccounts(Main->Session,
                            [&](TUploadAccounts& a) { a.FtpTls = a.FtpPassive = kind == Ftps; });
-            Form->Session.Client.ExtraAuthorities = QSslCertificate::fromPath(vsftpd.Cert());
+            Job->ExtraAuthorities = QSslCertificate::fromPath(vsftpd.Cert());
             Main->UploadPage().FTPEdit->setText(QString("localhost:%1").arg(vsftpd.Port()));
             Main->UploadPage().UserEdit->setText(TVsftpd::User);
             Main->UploadPage().PassEdit->setText(TVsftpd::Password);
@@ -614,15 +640,15 @@ TEST_F(UploadFlowTest, CancelMidFileLeavesTheLiveFilesAsTheyWere) {
         Main->UploadPage().UploadBtn->click();
         ASSERT_TRUE(WaitFor([&] { return QFileInfo(temp).size() > 0; }, 20000))
             << LogLines().join('\n').toStdString();
-        Form->CancelBtn->click();
+        Part<QPushButton>("CancelBtn")->click();
         EXPECT_LT(QFileInfo(temp).size(), big.size()) << "cancelled too late to show anything";
         EXPECT_FALSE(Form->isVisible());
         EXPECT_FALSE(Main->UploadOk());
         EXPECT_TRUE(Responder.Messages.empty());
         EXPECT_TRUE(WaitFor(
             [&] {
-                return Form->Session.Client.OpenConnections() == 0 &&
-                       Form->Session.Sftp.OpenConnections() == 0;
+                return Job->OpenConnections() == 0 &&
+                       Job->OpenConnections() == 0;
             },
             5000));
         QThread::msleep(300); // whatever the server still makes of the dropped connection
@@ -675,8 +701,8 @@ TEST_F(UploadFlowTest, CloseBoxHidesTheWindowWhileTheSessionGoesOn) {
     EXPECT_EQ(Responder.Alerts.size(), 1u);
     // a later session starts with Cancel on its button again
     Main->UploadPage().UploadBtn->click();
-    EXPECT_EQ(Form->CancelBtn->text(), "Cancel");
-    ASSERT_TRUE(WaitFor([&] { return !Form->Session.Running(); }, 20000));
+    EXPECT_EQ(Part<QPushButton>("CancelBtn")->text(), "Cancel");
+    ASSERT_TRUE(WaitFor([&] { return !Job->Running(); }, 20000));
 }
 
 // A set outdated or generated anew while an upload runs behind its closed
@@ -728,7 +754,7 @@ TEST_F(UploadFlowTest, AnUploadEndingAfterTheSetChangedIsNotCreditedToTheNewSet)
         Upload(server.Port());
         ASSERT_TRUE(changed);
         EXPECT_EQ(server.Stored.size(), 5);
-        EXPECT_TRUE(Form->UploadOk) << "the session itself went well";
+        EXPECT_TRUE(JobOk) << "the job itself went well";
         EXPECT_FALSE(Main->UploadOk());
         Responder.AlertActions.push_back([](QDialog* d) {
             static_cast<TAlertUploadForm*>(d)->FtpInfoButton->click();
@@ -742,43 +768,46 @@ TEST_F(UploadFlowTest, AnUploadEndingAfterTheSetChangedIsNotCreditedToTheNewSet)
     }
 }
 
-// With no main window behind it, the session runs on the account and modes
-// the window was given, and the window reports through its signals: shown,
-// closed, and the completion alert switched off by its ticked box.
-TEST_F(UploadFlowTest, AWindowOnItsOwnUsesTheAccountAndModesItWasGiven) {
+// With no main window behind it, the window runs its job on the request it
+// is given and reports through its signals: shown, closed, and the
+// completion alert switched off by its ticked box.
+TEST_F(UploadFlowTest, AWindowOnItsOwnRunsTheRequestItWasGiven) {
     Touch(GenDir() + "alone.mp3", "alone");
     TScriptedFtpServer server;
-    TFTPSendForm form;
+    TUploadJob job;
+    TFTPSendForm form(job);
     TMessageForm alert;
-    form.CompletionForm = &alert;
-    form.Session.Client.QuitTimeoutMs = 300;
-    form.Settings.Account = {QString("127.0.0.1:%1").arg(server.Port()), "given", "pw", "box"};
-    form.Settings.Passive = true;
+    form.SetCompletionForm(&alert);
+    QObject::connect(&job, &TUploadJob::ClientReady, [](TTransferClient* c) {
+        static_cast<TFtpClient*>(c)->QuitTimeoutMs = 300;
+    });
     int shown = 0, closed = 0;
-    std::vector<bool> switched;
+    std::vector<bool> switched, outcomes;
     QObject::connect(&form, &TFTPSendForm::SessionShown, [&] { ++shown; });
     QObject::connect(&form, &TFTPSendForm::WindowClosed, [&] { ++closed; });
     QObject::connect(&form, &TFTPSendForm::CompletionAlertSwitched,
                      [&](bool show) { switched.push_back(show); });
+    QObject::connect(&job, &TUploadJob::Finished,
+                     [&](const TUploadOutcome& o) { outcomes.push_back(o.Ok); });
     Responder.AlertActions.push_back([](QDialog* d) {
         static_cast<TMessageForm*>(d)->NotShowCheckBox->setChecked(true);
         return int(mrOk);
     });
-    form.UploadFiles << GenDir() + "alone.mp3";
-    form.SendAllFiles();
-    ASSERT_TRUE(WaitFor([&] { return !form.Session.Running(); }, 20000));
+    form.Upload(UploadRequestOf({QString("127.0.0.1:%1").arg(server.Port()), "given", "pw", "box"},
+                                TUploadProtocol::Ftp, true, {GenDir() + "alone.mp3"}),
+                true);
+    ASSERT_TRUE(WaitFor([&] { return !job.Running(); }, 20000));
 
     EXPECT_TRUE(Responder.Messages.empty());
     EXPECT_TRUE(server.Commands.contains("USER given"));
     EXPECT_TRUE(server.Commands.contains("CWD box"));
     EXPECT_TRUE(server.Commands.contains("EPSV")) << "passive, as given";
     EXPECT_EQ(server.Stored.value("alone.mp3"), "alone");
-    EXPECT_TRUE(form.UploadOk);
+    EXPECT_EQ(outcomes, std::vector<bool>{true});
     EXPECT_EQ(shown, 1);
     EXPECT_GE(closed, 1);
     ASSERT_EQ(Responder.Alerts.size(), 1u);
     EXPECT_EQ(switched, std::vector<bool>{false});
-    EXPECT_FALSE(form.Settings.AlertUploadComplete);
 }
 
 TEST_F(UploadFlowTest, HostedModeEditsFollowTheirOwnRules) {

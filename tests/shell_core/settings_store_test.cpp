@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <csignal>
 #include <cstring>
+#ifndef _WIN32
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#endif
 
 namespace {
 
@@ -348,6 +350,7 @@ TEST_F(SettingsStoreTest, AStoreThatCannotBeReadIsNeverReplaced) {
     EXPECT_TRUE(QFileInfo(Path()).isDir());
 }
 
+#ifndef _WIN32
 namespace {
 // Lowers the file size limit for one scope, so that writing the store fails
 // half-way like on a full disk.
@@ -367,8 +370,12 @@ struct FileSizeLimit {
     }
 };
 } // namespace
+#endif
 
 TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full disk is made with a file size limit, which Windows does not have";
+#else
     TSettingsStore store(Path());
     ASSERT_TRUE(store.WriteString(S, "FTP", "ftp.example.com"));
     ASSERT_TRUE(store.WriteString(S, "Pass", "secret"));
@@ -380,9 +387,13 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(FolderEntries(), QStringList{"Murmelo.net.reg"});
     EXPECT_EQ(store.ReadString(S, "Pass", {}), "secret");
+#endif
 }
 
 TEST_F(SettingsStoreTest, TheStoreIsReadableByItsOwnerOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "owner-only access is a POSIX mode here; Windows keeps it in the folder's ACL";
+#else
     const mode_t oldMask = ::umask(022);
     TSettingsStore store(Path());
     ASSERT_TRUE(store.WriteString(S, "Pass", "secret"));
@@ -398,6 +409,7 @@ TEST_F(SettingsStoreTest, TheStoreIsReadableByItsOwnerOnly) {
     ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     ::umask(oldMask);
+#endif
 }
 
 namespace {
@@ -528,9 +540,11 @@ TEST_F(SettingsStoreTest, ABatchLeavesTheBytesTheWritesOneByOneLeaveInOneReplace
         EXPECT_EQ(b.readAll(), expected) << c.Name << "\n" << expected.constData();
         EXPECT_EQ(watch.Replaces(), commits) << c.Name;
         EXPECT_TRUE(watch.Ok());
+#ifndef _WIN32
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(batchPath).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << c.Name;
+#endif
     }
 }
 
@@ -555,6 +569,7 @@ TEST_F(SettingsStoreTest, ABatchThatChangesNothingWritesNothing) {
     EXPECT_EQ(watch.Replaces(), 0);
 }
 
+#ifndef _WIN32
 namespace {
 // Root writes into read-only folders; without the override in its effective
 // set (this thread's only) it is refused like anyone else.
@@ -576,8 +591,12 @@ struct NoFileOverride {
     }
 };
 } // namespace
+#endif
 
 TEST_F(SettingsStoreTest, ACommitThatCannotWriteLeavesTheOldFileAndSaysSo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a read-only folder is made with POSIX modes";
+#else
     TSettingsStore store(Path());
     ASSERT_TRUE(store.WriteString(S, "FTP", "old.example"));
     ASSERT_TRUE(store.WriteString(S, "Pass", "old"));
@@ -611,9 +630,13 @@ TEST_F(SettingsStoreTest, ACommitThatCannotWriteLeavesTheOldFileAndSaysSo) {
     ASSERT_TRUE(QDir().mkpath(Path()));
     EXPECT_FALSE(newAccount().Commit()) << "unreadable";
     EXPECT_TRUE(QFileInfo(Path()).isDir());
+#endif
 }
 
 TEST(SettingsStorePath, LivesInTheUsersConfigFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "XDG_CONFIG_HOME names the folder on Linux only";
+#else
     QTemporaryDir home;
     const QByteArray old = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
@@ -622,4 +645,5 @@ TEST(SettingsStorePath, LivesInTheUsersConfigFolder) {
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", old);
+#endif
 }

@@ -111,10 +111,18 @@ TEST(PublishedFiles, NamesThatCannotBeARecordingsName) {
         {QString(233, 'a'), TNameProblem::None},
         {QString(234, 'a'), TNameProblem::TooLong},
         {QString(240, 'a'), TNameProblem::TooLong},
+#ifdef _WIN32
+        // Windows counts UTF-16 units, one for each of these
+        {QString(233, QChar(0xfc)), TNameProblem::None},
+        {QString(234, QChar(0xfc)), TNameProblem::TooLong},
+        {QString(233, QChar(0x8a9e)), TNameProblem::None},
+        {QString(234, QChar(0x8a9e)), TNameProblem::TooLong},
+#else
         {QString(116, QChar(0xfc)), TNameProblem::None}, // two bytes each in UTF-8
         {QString(117, QChar(0xfc)), TNameProblem::TooLong},
         {QString(77, QChar(0x8a9e)), TNameProblem::None}, // three bytes each
         {QString(78, QChar(0x8a9e)), TNameProblem::TooLong},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name.toStdString());
@@ -137,6 +145,9 @@ TEST_F(PublishedFolder, CompleteOnlyWithAllFiveAsFiles) {
 }
 
 TEST_F(PublishedFolder, TheMp3FileOfAnEntryInAnyLetterCase) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows folds letter case in file names: both.mp3 and both.MP3 are one file there";
+#endif
     Write(Mp3() + "VOICE001.MP3", "upper");
     Write(Mp3() + "both.mp3", "lower");
     Write(Mp3() + "both.MP3", "upper");
@@ -151,6 +162,9 @@ TEST_F(PublishedFolder, TheMp3FileOfAnEntryInAnyLetterCase) {
 }
 
 TEST_F(PublishedFolder, HostileNamesReachThePageOnlyAsEncodedAddresses) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows forbids quotes and angle brackets in file names";
+#endif
     const QByteArray tmpl = "<body>\r\n"
                             "<object data=\"Blue.swf\"><audio src=\"blue.mp3\"></audio></object>\r\n"
                             "<script>x.open(\"GET\", \"Blue.txt\");</script>\r\n"

@@ -181,6 +181,9 @@ TEST_F(TranscriptFile, KeptAsUtf8LinesAndRemovedWhenBlank) {
 
 // A file that cannot replace its old self says why in the system's words.
 TEST_F(TranscriptFile, AFailedReplaceSaysWhy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a 250-character name in the temporary folder passes Windows' 260-character path limit before the replace";
+#endif
     const QString path = Mp3() + QString(250, 'a'); // its temporary's name is too long
     QString why;
     ASSERT_TRUE(SaveTranscript(path, "one", &why)) << why.toStdString();

@@ -113,6 +113,9 @@ TEST_F(PublishedSet, SecondRunOverwritesEveryFile) {
 // file replaced in one step needs a temporary name a little longer than its
 // own.
 TEST_F(PublishedSet, TheLongestAcceptedNameIsGeneratedAndItsTranscriptSavedTwice) {
+#ifdef _WIN32
+    GTEST_SKIP() << "wine keeps the files on a Linux file system, whose limit is in UTF-8 bytes; the name rule on Windows counts UTF-16 units";
+#endif
     for (const QChar letter : {QChar('a'), QChar(0x8a9e)}) { // one byte and three in UTF-8
         SCOPED_TRACE(int(letter.unicode()));
         int n = 1;

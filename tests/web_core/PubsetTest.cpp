@@ -16,8 +16,9 @@ class Pubset : public WebFolders {
         args += extra;
         p.start(qEnvironmentVariable("MURMELO_BIN_DIR") + "/pubset", args);
         EXPECT_TRUE(p.waitForFinished(30000));
-        Out = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
-        Err = QString::fromUtf8(p.readAllStandardError());
+        // (a Windows console program ends its lines with CR LF)
+        Out = QString::fromUtf8(p.readAllStandardOutput()).remove('\r').split('\n');
+        Err = QString::fromUtf8(p.readAllStandardError()).remove('\r');
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     QStringList Out;

@@ -11,29 +11,42 @@
 #include <functional>
 
 namespace {
-using Texts = TFTPSendMessages;
+using Texts = TUploadMessages;
+
+// The upload window with the job it shows; the job speaks in the window's
+// words.
+struct TWindow {
+    TUploadJob Job;
+    TFTPSendForm Form{Job};
+    const TUploadMessages& Messages = Job.Messages;
+    template <class T> T* Part(const char* name) const {
+        return Form.findChild<T*>(QLatin1String(name));
+    }
+    QLabel* Label(const char* name) const { return Part<QLabel>(name); }
+    QPushButton* CancelBtn() const { return Part<QPushButton>("CancelBtn"); }
+};
 
 struct Destination {
     const char* Key;
-    std::function<QString(const TFTPSendForm&)> Shown;
+    std::function<QString(const TWindow&)> Shown;
 };
 
 // Every single-text key of the window and where its text ends up.
 const std::vector<Destination>& Destinations() {
     static const std::vector<Destination> d = {
-        {"UploadFilesLbl", [](const TFTPSendForm& f) { return f.LMDLabel21->text(); }},
-        {"FormCpt", [](const TFTPSendForm& f) { return f.windowTitle(); }},
-        {"UploadingWaitLbl", [](const TFTPSendForm& f) { return f.Label1->text(); }},
-        {"MessageLbl", [](const TFTPSendForm& f) { return f.ErrorLabel->text(); }},
-        {"MessageListLbl", [](const TFTPSendForm& f) { return f.MessageLabel->text(); }},
-        {"CancelBtn", [](const TFTPSendForm& f) { return f.CancelBtn->text(); }},
-        {"UploadDoneDlg", [](const TFTPSendForm& f) { return f.Messages.UploadDoneDlg; }},
-        {"CloseBtn", [](const TFTPSendForm& f) { return f.Messages.CloseBtn; }},
+        {"UploadFilesLbl", [](const TWindow& w) { return w.Label("LMDLabel21")->text(); }},
+        {"FormCpt", [](const TWindow& w) { return w.Form.windowTitle(); }},
+        {"UploadingWaitLbl", [](const TWindow& w) { return w.Label("Label1")->text(); }},
+        {"MessageLbl", [](const TWindow& w) { return w.Label("ErrorLabel")->text(); }},
+        {"MessageListLbl", [](const TWindow& w) { return w.Label("MessageLabel")->text(); }},
+        {"CancelBtn", [](const TWindow& w) { return w.CancelBtn()->text(); }},
+        {"UploadDoneDlg", [](const TWindow& w) { return w.Messages.UploadDoneDlg; }},
+        {"CloseBtn", [](const TWindow& w) { return w.Messages.CloseBtn; }},
         {"ErrorHostConnectDlg",
-         [](const TFTPSendForm& f) { return f.Messages.ErrorHostConnectDlg; }},
-        {"UploadFilesDlg", [](const TFTPSendForm& f) { return f.Messages.UploadFilesDlg; }},
+         [](const TWindow& w) { return w.Messages.ErrorHostConnectDlg; }},
+        {"UploadFilesDlg", [](const TWindow& w) { return w.Messages.UploadFilesDlg; }},
         {"UploadedClickNextDlg",
-         [](const TFTPSendForm& f) { return f.Messages.UploadedClickNextDlg; }},
+         [](const TWindow& w) { return w.Messages.UploadedClickNextDlg; }},
     };
     return d;
 }
@@ -63,18 +76,19 @@ using UploadWindow = CatalogueFolder;
 } // namespace
 
 TEST_F(UploadWindow, WithoutCatalogueShowsTheDesignedWording) {
-    TFTPSendForm f;
+    TWindow w;
+    TFTPSendForm& f = w.Form;
     EXPECT_EQ(f.windowTitle(), "FTP Upload");
-    EXPECT_EQ(f.LMDLabel21->text(), "Uploading Files");
-    EXPECT_EQ(f.Label1->text(), "Uploading Files. Please wait at least 20 seconds to connect...");
-    EXPECT_EQ(f.ErrorLabel->text(), "Message:");
-    EXPECT_EQ(f.MessageLabel->text(), "Files Uploaded!");
-    EXPECT_EQ(f.CancelBtn->text(), "Cancel");
-    EXPECT_EQ(f.Messages.UploadDoneDlg, "Upload Done! Please click on next to continue.");
-    EXPECT_EQ(f.Messages.CloseBtn, "Close");
+    EXPECT_EQ(w.Label("LMDLabel21")->text(), "Uploading Files");
+    EXPECT_EQ(w.Label("Label1")->text(), "Uploading Files. Please wait at least 20 seconds to connect...");
+    EXPECT_EQ(w.Label("ErrorLabel")->text(), "Message:");
+    EXPECT_EQ(w.Label("MessageLabel")->text(), "Files Uploaded!");
+    EXPECT_EQ(w.CancelBtn()->text(), "Cancel");
+    EXPECT_EQ(w.Messages.UploadDoneDlg, "Upload Done! Please click on next to continue.");
+    EXPECT_EQ(w.Messages.CloseBtn, "Close");
     // The pieces carry their own blanks: the designed messages read whole
     // once the code goes between the first two.
-    const Texts& m = f.Messages;
+    const Texts& m = w.Messages;
     EXPECT_EQ(m.ErrorCanNotOpenConnectDlg[0] + "425" + m.ErrorCanNotOpenConnectDlg[1] +
                   m.ErrorCanNotOpenConnectDlg[2],
               "Can't open data connection (425). Check that you are online, if you are, reboot "
@@ -105,11 +119,11 @@ TEST_F(UploadWindow, ReadsEveryTextFromItsOwnSection) {
         }
     WriteCatalogue("[Strings]\n" + decoys + "[RecOptionsForm]\n" + decoys + own);
 
-    TFTPSendForm f;
+    TWindow w;
     for (const Destination& d : Destinations())
-        EXPECT_EQ(d.Shown(f), QStringLiteral("U-") + d.Key) << d.Key;
+        EXPECT_EQ(d.Shown(w), QStringLiteral("U-") + d.Key) << d.Key;
     for (const PieceMessage& p : kPieceMessages) {
-        const QStringList& pieces = f.Messages.*p.Pieces;
+        const QStringList& pieces = w.Messages.*p.Pieces;
         ASSERT_EQ(pieces.size(), p.Count) << p.Key;
         for (int i = 0; i < p.Count; ++i)
             EXPECT_EQ(pieces[i], QStringLiteral("U-%1%2").arg(p.Key).arg(i));
@@ -118,22 +132,23 @@ TEST_F(UploadWindow, ReadsEveryTextFromItsOwnSection) {
 
 TEST_F(UploadWindow, CaptionAccelerators) {
     WriteCatalogue("[FTPUploadForm]\nUploadFilesLbl=Up && Down\nMessageLbl=\nCancelBtn=&Stop\n");
-    TFTPSendForm f;
-    EXPECT_EQ(f.LMDLabel21->text(), "Up & Down");
-    EXPECT_EQ(f.ErrorLabel->text(), ""); // present but empty: no default
-    EXPECT_EQ(f.CancelBtn->text(), "&Stop");
+    TWindow w;
+    EXPECT_EQ(w.Label("LMDLabel21")->text(), "Up & Down");
+    EXPECT_EQ(w.Label("ErrorLabel")->text(), ""); // present but empty: no default
+    EXPECT_EQ(w.CancelBtn()->text(), "&Stop");
 }
 
 TEST_F(UploadWindow, StartsSmallWithTheLogAndMessageHidden) {
-    TFTPSendForm f;
+    TWindow w;
+    TFTPSendForm& f = w.Form;
     f.show();
     EXPECT_EQ(f.height(), TFTPSendForm::LogHiddenHeight);
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
-    EXPECT_FALSE(f.BackPanel->isVisible());
-    EXPECT_FALSE(f.ErrorLabel->isVisible());
-    EXPECT_FALSE(f.MessageLabel->isVisible());
-    EXPECT_TRUE(f.CancelBtn->isVisible());
-    EXPECT_FALSE(f.UploadOk);
+    EXPECT_FALSE(w.Part<QFrame>("BackPanel")->isVisible());
+    EXPECT_FALSE(w.Label("ErrorLabel")->isVisible());
+    EXPECT_FALSE(w.Label("MessageLabel")->isVisible());
+    EXPECT_TRUE(w.CancelBtn()->isVisible());
+    EXPECT_EQ(w.Job.Client(), nullptr) << "no client before the first job";
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -153,48 +168,50 @@ TEST_F(UploadWindow, CtrlAltTTogglesTheLog) {
         {Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier, false},
     };
     for (const Case& c : cases) {
-        TFTPSendForm f;
+        TWindow w;
+    TFTPSendForm& f = w.Form;
         f.show();
-        f.CancelBtn->setFocus();
-        const QPoint cancelAt = f.CancelBtn->mapTo(&f, QPoint());
+        w.CancelBtn()->setFocus();
+        const QPoint cancelAt = w.CancelBtn()->mapTo(&f, QPoint());
         // sent to the focused button: the keys must reach the window from any control
-        PressKey(f.CancelBtn, c.Key, c.Mods);
+        PressKey(w.CancelBtn(), c.Key, c.Mods);
         QApplication::processEvents();
         if (!c.Toggles) {
             EXPECT_EQ(f.height(), TFTPSendForm::LogHiddenHeight) << c.Key << " " << c.Mods;
-            EXPECT_FALSE(f.BackPanel->isVisible());
+            EXPECT_FALSE(w.Part<QFrame>("BackPanel")->isVisible());
             continue;
         }
         EXPECT_EQ(f.height(), TFTPSendForm::LogShownHeight) << c.Mods;
         EXPECT_EQ(f.minimumHeight(), f.maximumHeight());
-        EXPECT_TRUE(f.LogMemo->isVisible());
+        EXPECT_TRUE(w.Part<QPlainTextEdit>("LogMemo")->isVisible());
         // the upper part stays in place; the log opens below it, inside the window
-        EXPECT_EQ(f.CancelBtn->mapTo(&f, QPoint()), cancelAt);
-        const QRect log(f.LogMemo->mapTo(&f, QPoint()), f.LogMemo->size());
-        EXPECT_GT(log.top(), cancelAt.y() + f.CancelBtn->height());
+        EXPECT_EQ(w.CancelBtn()->mapTo(&f, QPoint()), cancelAt);
+        const QRect log(w.Part<QPlainTextEdit>("LogMemo")->mapTo(&f, QPoint()), w.Part<QPlainTextEdit>("LogMemo")->size());
+        EXPECT_GT(log.top(), cancelAt.y() + w.CancelBtn()->height());
         EXPECT_TRUE(f.rect().contains(log));
         EXPECT_GT(log.height(), 150);
 
-        PressKey(f.LogMemo, c.Key, c.Mods);
+        PressKey(w.Part<QPlainTextEdit>("LogMemo"), c.Key, c.Mods);
         QApplication::processEvents();
         EXPECT_EQ(f.height(), TFTPSendForm::LogHiddenHeight);
-        EXPECT_FALSE(f.BackPanel->isVisible());
-        EXPECT_EQ(f.CancelBtn->mapTo(&f, QPoint()), cancelAt);
+        EXPECT_FALSE(w.Part<QFrame>("BackPanel")->isVisible());
+        EXPECT_EQ(w.CancelBtn()->mapTo(&f, QPoint()), cancelAt);
     }
 }
 
 TEST_F(UploadWindow, LongestDesignedTextsFit) {
-    TFTPSendForm f;
+    TWindow w;
+    TFTPSendForm& f = w.Form;
     // the longest texts the labels show in a session
-    f.MessageLabel->setText(f.Messages.UploadDoneDlg);
-    f.ErrorLabel->show();
-    f.MessageLabel->show();
+    w.Label("MessageLabel")->setText(w.Messages.UploadDoneDlg);
+    w.Label("ErrorLabel")->show();
+    w.Label("MessageLabel")->show();
     f.show();
     QApplication::processEvents();
     const auto* top = f.findChild<QWidget*>(QStringLiteral("TopPanel"));
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(LayoutFits(top));
-    EXPECT_GE(f.Label1->height(), f.Label1->heightForWidth(f.Label1->width()));
-    EXPECT_GE(f.LMDLabel21->width(), f.LMDLabel21->sizeHint().width());
-    EXPECT_GE(f.MessageLabel->height(), f.MessageLabel->heightForWidth(f.MessageLabel->width()));
+    EXPECT_GE(w.Label("Label1")->height(), w.Label("Label1")->heightForWidth(w.Label("Label1")->width()));
+    EXPECT_GE(w.Label("LMDLabel21")->width(), w.Label("LMDLabel21")->sizeHint().width());
+    EXPECT_GE(w.Label("MessageLabel")->height(), w.Label("MessageLabel")->heightForWidth(w.Label("MessageLabel")->width()));
 }

@@ -2,7 +2,7 @@
 //         [--tls] [--ca-file FILE] [--known-certs FILE] [--accept-new-cert] FILE...
 // ftpsend --sftp --host H[:P] --user U --pass W [--folder F]
 //         [--known-hosts FILE] [--accept-new-host-key] FILE...
-// Sends the files with the upload window's session and client, printing the
+// Sends the files with the upload window's job and client, printing the
 // protocol log as the window shows it and, last, "result: CODE TEXT" (CODE 0
 // and no text on success). The host is written as in the site name box:
 // "host", "host:port" or "[IPv6 address]:port"; --port is the port of a host
@@ -20,9 +20,11 @@
 // temporary name beside its own and is renamed into place once whole, as the window does it,
 // so a killed run leaves the files already there as they were. SIGINT or SIGTERM does what
 // Cancel does and ends with "result: cancelled". Exit code 0 when the result is 0, 1 otherwise.
-#include "publish/FtpSession.h"
-#include "publish/UploadRequest.h"
 #include "core/TextCatalogue.h"
+#include "core/UploadRequest.h"
+#include "publish/FtpClient.h"
+#include "publish/SftpClient.h"
+#include "publish/UploadJob.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -87,56 +89,33 @@ int Usage() {
     return 2;
 }
 
-class TConsoleView : public TFtpSessionView {
+// No one here to ask: a server the job cannot vouch for is refused, and the
+// result says what the window would have asked about.
+class TConsoleQuestions : public TUploadQuestions {
   public:
-    QString Host, User, Pass, Folder;
-    bool Passive = false;
-    bool Tls = false;
-    bool Sftp = false;
     bool AcceptNewKey = false;
     bool AcceptNewCert = false;
-    bool Done = false;
-    bool Succeeded = false;
     int Code = 0;
     QString Text;
-    const TFTPSendMessages* Messages = nullptr;
+    const TUploadMessages* Messages = nullptr;
 
-    QString GetFtpHost() override { return Host; }
-    QString GetFtpUser() override { return User; }
-    QString GetFtpPass() override { return Pass; }
-    QString GetFtpFolder() override { return Folder; }
-    bool UsePassiveMode() override { return Passive; }
-    bool UseTls() override { return Tls; }
-    bool UseSftp() override { return Sftp; }
     bool TrustHostKey(const QString& server, const QString& type,
                       const QString& fingerprint) override {
-        // No one here to ask: refused, the result says what the window
-        // would have asked about.
         if (!AcceptNewKey) {
             Code = SshError::HostKeyUnknown;
-            Text = FtpErrorMessage(*Messages, Code, {server, type, fingerprint}).Text;
+            Text = UploadErrorMessage(*Messages, Code, {server, type, fingerprint}).Text;
         }
         return AcceptNewKey;
     }
     bool TrustCertificate(const TServerCertificate& c, const QString&) override {
         if (!AcceptNewCert) {
             Code = TlsError::CertificateUnknown;
-            Text = FtpErrorMessage(*Messages, Code,
-                                   {c.Server, CertificateReasons(*Messages, c), c.Fingerprint})
+            Text = UploadErrorMessage(*Messages, Code,
+                                      {c.Server, CertificateReasons(*Messages, c), c.Fingerprint})
                        .Text;
         }
         return AcceptNewCert;
     }
-    void AddLogLine(const QString& line) override {
-        std::fputs(line.toLocal8Bit().constData(), stdout);
-        std::fputc('\n', stdout);
-    }
-    void ShowError(int code, const TFtpErrorMessage& message) override {
-        Code = code;
-        Text = message.Text;
-    }
-    void ShowCompleted() override { Succeeded = true; }
-    void CloseWindow() override { Done = true; }
 };
 
 } // namespace
@@ -144,7 +123,9 @@ class TConsoleView : public TFtpSessionView {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    TConsoleView view;
+    TConsoleQuestions questions;
+    TUploadAccount account;
+    bool passive = false, tls = false, sftp = false;
     QStringList files;
     int port = -1;
     QString knownHosts, knownCerts;
@@ -153,23 +134,23 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == "--passive") {
-            view.Passive = true;
+            passive = true;
             continue;
         }
         if (a == "--tls") {
-            view.Tls = true;
+            tls = true;
             continue;
         }
         if (a == "--sftp") {
-            view.Sftp = true;
+            sftp = true;
             continue;
         }
         if (a == "--accept-new-host-key") {
-            view.AcceptNewKey = true;
+            questions.AcceptNewKey = true;
             continue;
         }
         if (a == "--accept-new-cert") {
-            view.AcceptNewCert = true;
+            questions.AcceptNewCert = true;
             continue;
         }
         const bool option = a == "--host" || a == "--port" || a == "--user" || a == "--pass" ||
@@ -185,7 +166,7 @@ int main(int argc, char** argv) {
             return Usage();
         const QString v = args[++i];
         if (a == "--host") {
-            view.Host = v;
+            account.Host = v;
             haveHost = true;
         } else if (a == "--port") {
             bool ok = false;
@@ -193,10 +174,10 @@ int main(int argc, char** argv) {
             if (!ok || port < 1 || port > 65535)
                 return Usage();
         } else if (a == "--user") {
-            view.User = v;
+            account.User = v;
             haveUser = true;
         } else if (a == "--pass") {
-            view.Pass = v;
+            account.Pass = v;
             havePass = true;
         } else if (a == "--known-hosts") {
             knownHosts = v;
@@ -210,53 +191,64 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            view.Folder = v;
+            account.Folder = v;
         }
     }
     if (!haveHost || !haveUser || !havePass || files.isEmpty())
         return Usage();
+    // --sftp wins over --tls: FTP over TLS is no mode of SSH
+    const TUploadProtocol protocol = sftp  ? TUploadProtocol::Sftp
+                                     : tls ? TUploadProtocol::FtpTls
+                                           : TUploadProtocol::Ftp;
     if (port < 0)
-        port = view.Sftp ? 22 : 21;
-    if (!ParseSiteName(view.Host, quint16(port)).Ok) {
+        port = DefaultPortOf(protocol);
+    if (!ParseSiteName(account.Host, quint16(port)).Ok) {
         std::fprintf(stderr, "ftpsend: %s\n",
                      TTextCatalogue(TTextCatalogue::DefaultPath())
                          .Text("Strings", "MainFormBadPortDlg")
-                         .arg(view.Host)
+                         .arg(account.Host)
                          .toLocal8Bit()
                          .constData());
         return 2;
     }
+    TUploadRequest request = UploadRequestOf(account, protocol, passive, files, quint16(port));
+    request.KnownHostsFile = knownHosts;
+    request.KnownCertsFile = knownCerts;
 
-    TFtpSession session(view);
-    session.Messages.Load(TTextCatalogue(TTextCatalogue::DefaultPath()));
-    view.Messages = &session.Messages;
-    session.DefaultPort = session.DefaultSftpPort = quint16(port);
-    if (!knownHosts.isEmpty())
-        session.Sftp.KnownHostsFile = knownHosts;
-    if (!knownCerts.isEmpty())
-        session.Client.KnownCertsFile = knownCerts;
-    session.Client.ExtraAuthorities = authorities;
-    session.UploadFiles = files;
+    TUploadJob job;
+    job.Messages.Load(TTextCatalogue(TTextCatalogue::DefaultPath()));
+    job.ExtraAuthorities = authorities;
+    questions.Messages = &job.Messages;
+    job.SetQuestions(&questions);
+    bool done = false;
+    TUploadOutcome outcome;
+    QObject::connect(&job, &TUploadJob::LogLine, [](const QString& line) {
+        std::fputs(line.toLocal8Bit().constData(), stdout);
+        std::fputc('\n', stdout);
+    });
+    QObject::connect(&job, &TUploadJob::Finished, [&](const TUploadOutcome& o) {
+        done = true;
+        outcome = o;
+    });
 
     bool cancelled = false;
     if (!CatchInterrupts([&] {
-            if (view.Done)
+            if (done)
                 return;
             cancelled = true;
-            session.Cancel();
+            job.Cancel();
         }))
         return 1;
 
-    // The session ends by closing its "window"; the goodbye may still be on
-    // its way, so wait until the client has closed its connections.
+    // The job has ended once it says so; the goodbye may still be on its
+    // way, so wait until the client has closed its connections.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (view.Done && session.Client.OpenConnections() == 0 &&
-            session.Sftp.OpenConnections() == 0)
+        if (done && job.OpenConnections() == 0)
             app.quit();
     });
     poll.start(5);
-    session.SendAllFiles();
+    job.Start(request);
     app.exec();
 
     std::fflush(stdout);
@@ -264,15 +256,22 @@ int main(int argc, char** argv) {
         std::printf("result: cancelled\n");
         return 1;
     }
-    if (view.Succeeded && view.Code == 0) {
+    int code = outcome.Code;
+    QString text = outcome.Message.Text;
+    if (code == 0 && !outcome.Ok) {
+        // refused by the questions above, or ended short without a word of
+        // its own, which is still no success
+        code = questions.Code;
+        text = questions.Text;
+    }
+    if (outcome.Ok) {
         std::printf("result: 0\n");
         return 0;
     }
-    // A session that ended short without a word of its own is still no success.
-    if (view.Code == 0) {
-        view.Code = 500;
-        view.Text = FtpErrorMessage(session.Messages, view.Code).Text;
+    if (code == 0) {
+        code = 500;
+        text = UploadErrorMessage(job.Messages, code).Text;
     }
-    std::printf("result: %d %s\n", view.Code, view.Text.toLocal8Bit().constData());
+    std::printf("result: %d %s\n", code, text.toLocal8Bit().constData());
     return 1;
 }

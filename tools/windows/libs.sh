@@ -74,8 +74,17 @@ build_libebur128() {
   cmake_lib libebur128 "$(source_of libebur128)" -DBUILD_STATIC_LIBS=OFF
 }
 
+# Debian's configuration (debian/rules sets these before it configures): libssh needs the
+# threading, without which its start fails and its first connection crashes.
 build_mbedtls() {
-  cmake_lib mbedtls "$(source_of mbedtls)" -DENABLE_TESTING=OFF -DENABLE_PROGRAMS=OFF \
+  local src=$work/mbedtls-src
+  rm -rf "$src"
+  cp -a "$(source_of mbedtls)" "$src"
+  for option in MBEDTLS_DEPRECATED_WARNING MBEDTLS_HAVEGE_C MBEDTLS_MD2_C MBEDTLS_MD4_C \
+                MBEDTLS_THREADING_C MBEDTLS_THREADING_PTHREAD MBEDTLS_CMAC_C MBEDTLS_SSL_DTLS_SRTP; do
+    python3 "$src/scripts/config.py" -f "$src/include/mbedtls/config.h" set "$option"
+  done
+  cmake_lib mbedtls "$src" -DENABLE_TESTING=OFF -DENABLE_PROGRAMS=OFF \
     -DUSE_SHARED_MBEDTLS_LIBRARY=ON -DUSE_STATIC_MBEDTLS_LIBRARY=OFF -DMBEDTLS_FATAL_WARNINGS=OFF
 }
 

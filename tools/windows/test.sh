@@ -2,7 +2,15 @@
 # Checks the Windows build under wine, in a fresh prefix of its own: the GUI-free test
 # programs (through ctest), then the program folder and the setup against real peers
 # (wine_checks.py). Run tools/windows/build.sh first.
+#
+#   tools/windows/test.sh [--programs-only | --checks-only]
 set -euo pipefail
+only=
+case ${1:-} in
+  --programs-only | --checks-only) only=$1 ;;
+  "") ;;
+  *) echo "usage: test.sh [--programs-only | --checks-only]" >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cache=${MURMELO_WIN_CACHE:-/var/cache/murmelo-windows}
 build=${MURMELO_WIN_BUILD:-$root/build-win}
@@ -19,14 +27,19 @@ export WINEPATH="$(winpath "$prefix/bin");$(winpath "$gcc_dir");$(winpath /usr/x
 export QT_PLUGIN_PATH=$(winpath "$prefix/plugins")
 
 start=$SECONDS
-wineboot --init >/dev/null 2>&1
+# one server for the whole run, so that each test program does not start its own
+mkdir -p "$WINEPREFIX"
 wineserver -p
+wineboot --init >/dev/null 2>&1
 echo "== wine prefix ready in $((SECONDS - start)) s"
 start=$SECONDS
 rc=0
-ctest --test-dir "$build" --output-on-failure -j2 || rc=1
-echo "== test programs under wine: $((SECONDS - start)) s"
+if [[ $only != --checks-only ]]; then
+  ctest --test-dir "$build" --output-on-failure -j2 || rc=1
+  echo "== test programs under wine: $((SECONDS - start)) s"
+fi
 wineserver -k || true
+[[ $only == --programs-only ]] && exit $rc
 
 setup=$(ls "$build"/Murmelo-Setup-*.exe | head -1)
 start=$SECONDS

@@ -279,6 +279,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--folder", required=True)
     parser.add_argument("--setup", required=True)
+    parser.add_argument("--only", choices=("encoder", "ftp", "sftp", "setup"),
+                        help="run one group of checks (the encoder's output feeds the others)")
     args = parser.parse_args()
     missing = [t for t in ("wine", "wineboot", "wineserver", "Xvfb", "xdotool", "espeak-ng",
                            "sox", "ffmpeg", "ffprobe", "openssl") if not shutil.which(t)]
@@ -292,12 +294,17 @@ def main():
     started = time.monotonic()
     try:
         wine.start()
-        mp3 = check_encoder(wine, args.folder, work)
-        files = published_set(wine, args.folder, work, mp3) if mp3 else []
-        if len(files) == 5:
-            check_ftp(wine, args.folder, work, files)
-            check_sftp(wine, args.folder, work, files)
-        check_setup(wine, args.setup)
+        wanted = lambda group: args.only in (None, group)
+        if args.only != "setup":
+            mp3 = check_encoder(wine, args.folder, work)
+            files = published_set(wine, args.folder, work, mp3) if mp3 else []
+            if len(files) == 5:
+                if wanted("ftp"):
+                    check_ftp(wine, args.folder, work, files)
+                if wanted("sftp"):
+                    check_sftp(wine, args.folder, work, files)
+        if wanted("setup"):
+            check_setup(wine, args.setup)
     finally:
         wine.stop()
         shutil.rmtree(work, ignore_errors=True)

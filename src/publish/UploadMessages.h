@@ -8,7 +8,7 @@
 
 class TTextCatalogue;
 
-struct TFTPSendMessages {
+struct TUploadMessages {
     QString UploadDoneDlg;
     QString CloseBtn;
     QString ErrorHostConnectDlg;
@@ -56,20 +56,20 @@ struct TFTPSendMessages {
 
 struct TServerCertificate;
 
-struct TFtpErrorMessage {
+struct TUploadErrorMessage {
     QString Text;
     int Offset = 240; // how far left of the window's centre the box goes
 };
 
 // `arguments` fill the message's %1, %2, ... where it has them; `sftp`
 // picks the words for an upload over SSH where they differ.
-TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code,
+TUploadErrorMessage UploadErrorMessage(const TUploadMessages& m, int code,
                                  const QStringList& arguments = {}, bool sftp = false);
 
 // Why the certificate did not verify, in the catalogue's words.
-QString CertificateReasons(const TFTPSendMessages& m, const TServerCertificate& c);
+QString CertificateReasons(const TUploadMessages& m, const TServerCertificate& c);
 // The question that puts a certificate to the user, one line per detail.
-QString CertificateQuestion(const TFTPSendMessages& m, const TServerCertificate& c);
+QString CertificateQuestion(const TUploadMessages& m, const TServerCertificate& c);
 // %1, %2, ... of `text` filled in one pass, so that a value that itself
 // holds "%2" (a certificate's subject may) stays as it is.
 QString FillArguments(const QString& text, const QStringList& arguments);

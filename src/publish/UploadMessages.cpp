@@ -1,4 +1,4 @@
-#include "publish/FtpMessages.h"
+#include "publish/UploadMessages.h"
 
 #include "publish/FtpClient.h"
 #include "publish/SftpClient.h"
@@ -9,7 +9,7 @@ const QString kSection = QStringLiteral("FTPUploadForm");
 constexpr const char* kWindow = "TFTPSendForm";
 } // namespace
 
-void TFTPSendMessages::Load(const TTextCatalogue& cat) {
+void TUploadMessages::Load(const TTextCatalogue& cat) {
     const auto text = [&cat](const char* key) {
         return cat.Text(kSection, QLatin1String(key), kWindow);
     };
@@ -60,7 +60,7 @@ void TFTPSendMessages::Load(const TTextCatalogue& cat) {
     UploadedClickNextDlg = text("UploadedClickNextDlg");
 }
 
-TFtpErrorMessage FtpErrorMessage(const TFTPSendMessages& m, int code, const QStringList& arguments,
+TUploadErrorMessage UploadErrorMessage(const TUploadMessages& m, int code, const QStringList& arguments,
                                  bool sftp) {
     const auto with = [&arguments](const QString& text) { return FillArguments(text, arguments); };
     const auto withCode = [code](const QStringList& p) {
@@ -134,7 +134,7 @@ QString FillArguments(const QString& text, const QStringList& arguments) {
     return out;
 }
 
-QString CertificateReasons(const TFTPSendMessages& m, const TServerCertificate& c) {
+QString CertificateReasons(const TUploadMessages& m, const TServerCertificate& c) {
     QStringList reasons;
     if (c.SelfSigned)
         reasons << m.CertSelfSignedDlg;
@@ -145,7 +145,7 @@ QString CertificateReasons(const TFTPSendMessages& m, const TServerCertificate& 
     return reasons.join(m.CertReasonsJoin);
 }
 
-QString CertificateQuestion(const TFTPSendMessages& m, const TServerCertificate& c) {
+QString CertificateQuestion(const TUploadMessages& m, const TServerCertificate& c) {
     const auto date = [](const QDateTime& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
     return QStringList{FillArguments(m.CertQuestionDlg, {c.Server, CertificateReasons(m, c)}),
                        QString(),

@@ -1,6 +1,6 @@
-#include "publish/UploadRequest.h"
+#include "core/UploadRequest.h"
 
-TUploadAccount FtpAccountFor(bool ownServerMode, const TUploadAccountEdits& edits) {
+TUploadAccount UploadAccountFor(bool ownServerMode, const TUploadAccountEdits& edits) {
     if (ownServerMode)
         return {edits.Host, edits.User, edits.Pass, edits.Folder};
     const QString hosted = edits.User + QLatin1String(HostedDomainSuffix);
@@ -42,4 +42,25 @@ TSiteName ParseSiteName(const QString& text, quint16 defaultPort) {
     }
     site.Port = quint16(value);
     return site;
+}
+
+quint16 DefaultPortOf(TUploadProtocol protocol) {
+    return protocol == TUploadProtocol::Sftp ? 22 : 21;
+}
+
+TUploadRequest UploadRequestOf(const TUploadAccount& account, TUploadProtocol protocol,
+                               bool passive, const QStringList& files, quint16 defaultPort) {
+    const quint16 port = defaultPort ? defaultPort : DefaultPortOf(protocol);
+    const TSiteName site = ParseSiteName(account.Host, port);
+    TUploadRequest r;
+    r.Host = site.Host;
+    // a port the guards let through is a good one; otherwise the default
+    r.Port = site.Ok ? site.Port : port;
+    r.User = account.User;
+    r.Password = account.Pass;
+    r.Folder = account.Folder;
+    r.Protocol = protocol;
+    r.Passive = passive;
+    r.Files = files;
+    return r;
 }
