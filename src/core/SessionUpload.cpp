@@ -6,9 +6,9 @@ TUploadRequest TWizardSession::UploadRequestFor(const QStringList& files,
                                                 const TUploadAccountEdits& edits) const {
     // The modes belong to the own server's account: the hosting service's
     // server always gets plain FTP.
-    const TUploadProtocol protocol = State.UsesSftp()  ? TUploadProtocol::Sftp
-                                     : State.UsesTls() ? TUploadProtocol::FtpTls
+    const TUploadProtocol protocol = State().UsesSftp()  ? TUploadProtocol::Sftp
+                                     : State().UsesTls() ? TUploadProtocol::FtpTls
                                                        : TUploadProtocol::Ftp;
-    return UploadRequestOf(UploadAccountFor(State.OwnServerMode, edits), protocol, State.FtpPassive,
+    return UploadRequestOf(UploadAccountFor(State().OwnServerMode, edits), protocol, State().FtpPassive,
                            files);
 }

@@ -1,13 +1,13 @@
 // Step 3: generating the published set of the chosen recording and player,
 // its preview, and the transcript kept beside the recording.
 
+#include "core/PublishedFiles.h"
 #include "core/WizardSession.h"
 #include "platform/Launcher.h"
 #include "platform/Worker.h"
 #include "shell/Pages.h"
 #include "ui/AlertForms.h"
 #include "web/PlayerStyles.h"
-#include "web/PublishedFiles.h"
 #include "web/PublishedPage.h"
 #include "web/PublishedSet.h"
 
@@ -23,6 +23,9 @@ void TGeneratePage::Wire() {
     connect(PreviewBtn, &QPushButton::clicked, this, &TGeneratePage::PreviewBtnClick);
     connect(TranscriptMemo, &QPlainTextEdit::textChanged, this,
             &TGeneratePage::TranscriptMemoChange);
+    // a set that no longer matches the choices shows no progress
+    connect(Session, &TWizardSession::PublishedOutdated, this,
+            [this] { GenerateProgress->setValue(0); });
 }
 
 void TGeneratePage::GenerateBtnClick() {
@@ -49,20 +52,20 @@ void TGeneratePage::GenerateBtnClick() {
     hooks.EmailReady = [this] { Host->EmailOutdated(); };
     hooks.PagesWritten = [this] { Host->PagesWritten(); };
     const TPublishResult r = GeneratePublishedSet(in, hooks);
-    State->PageLines.clear();
+    QStringList pageLines;
     for (const QByteArray& line : r.PageLines)
-        State->PageLines << FromEightBit(line);
+        pageLines << FromEightBit(line);
+    Session->SetPageLines(pageLines);
     if (!r.Ok) {
         // an incomplete set is never taken for a generated one
         ShowMessage(GenerationErrorText(r, Msg("MainFormFileErrorDlg")), int(TMsgDlgType::mtError),
                     mbOK);
         return;
     }
-    State->ParamLines = QStringList{r.ParamLine};
-    Session->PublishedSetGenerated();
+    Session->PublishedSetGenerated(r.ParamLine);
     if (Peers().MessageForm)
-        ShowAlert(Peers().MessageForm, State->AlertFilesGenerated, Msg("MainFormFilesGeneratedDlg"),
-                  Host->Window());
+        ShowAlert(Peers().MessageForm, *Session, TAlert::FilesGenerated,
+                  Msg("MainFormFilesGeneratedDlg"), Host->Window());
 }
 
 void TGeneratePage::LoadTranscriptMemo() {
@@ -80,7 +83,7 @@ void TGeneratePage::TranscriptMemoChange() {
     if (TranscriptPath.isEmpty())
         return;
     // the published pages carry the transcript, so they are out of date now
-    Host->PublishedOutdated();
+    Session->TranscriptEdited();
     QString why;
     if (SaveTranscript(TranscriptPath, TranscriptMemo->toPlainText(), &why)) {
         TranscriptSaveFailed = false;

@@ -1,9 +1,9 @@
 // Step 5: the linking code of the published set in its three views.
 
+#include "core/PublishedFiles.h"
 #include "core/WizardSession.h"
 #include "shell/Pages.h"
 #include "web/EmbedCode.h"
-#include "web/PublishedFiles.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,28 +19,30 @@ void TCodePage::Wire() {
     connect(EmailCodeBtn, &QPushButton::clicked, this, [this] { ShowCodeView(kEmail); });
     connect(PageCodeBtn, &QPushButton::clicked, this, [this] { ShowCodeView(kPage); });
     connect(ClipboardBtn, &QPushButton::clicked, this, &TCodePage::CopyToClipboard);
+    // the box follows new lines of the view it shows
+    connect(Session, &TWizardSession::CodeChanged, this, [this](const QString& view) {
+        if (State->CodeMode != view)
+            return;
+        const QStringList& lines = view == kCode    ? State->CodeLines
+                                   : view == kEmail ? State->EmailLines
+                                                    : State->WebCodeLines;
+        Memo1->setPlainText(lines.join(QChar('\n')));
+    });
 }
 
 void TCodePage::GetCodeInfo() {
     const TPublishedFiles set(Host->SelectedRecording());
     const QString site = Host->SiteAddress();
-    State->CodeLines = EmbedCodeLines(set, site);
-    State->WebCodeLines = QStringList{PageCodeLine(set, site)};
-    if (State->CodeMode == kCode)
-        Memo1->setPlainText(State->CodeLines.join(QChar('\n')));
-    else if (State->CodeMode == kPage)
-        Memo1->setPlainText(State->WebCodeLines.join(QChar('\n')));
+    Session->SetCode(EmbedCodeLines(set, site), PageCodeLine(set, site));
 }
 
 void TCodePage::GetEmailInfo() {
-    State->EmailLines =
-        QStringList{EmailLink(TPublishedFiles(Host->SelectedRecording()), Host->SiteAddress())};
-    if (State->CodeMode == kEmail)
-        Memo1->setPlainText(State->EmailLines.join(QChar('\n')));
+    Session->SetEmailLink(
+        EmailLink(TPublishedFiles(Host->SelectedRecording()), Host->SiteAddress()));
 }
 
 void TCodePage::ShowCodeView(const QString& mode) {
-    State->CodeMode = mode;
+    Session->SetCodeMode(mode);
     const QStringList& lines = mode == kCode    ? State->CodeLines
                                : mode == kEmail ? State->EmailLines
                                                 : State->WebCodeLines;

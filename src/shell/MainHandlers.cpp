@@ -26,11 +26,6 @@ QString TMainForm1::SiteAddress() const {
     return Upload->URLEdit->text();
 }
 
-void TMainForm1::PublishedOutdated() {
-    Session.PublishedOutdated();
-    Generate->GenerateProgress->setValue(0);
-}
-
 void TMainForm1::SampleChosen(const QUrl& sample) {
     Generate->WB3->Navigate(sample);
 }

@@ -31,17 +31,16 @@ void TMainForm1::RecOptionsBtnClick() {
     ShowOptionsDialog();
 }
 
-bool TMainForm1::AdviseOptions(bool& flag, const QString& advice) {
-    if (!flag || !Peers.MessageOKCancelForm)
+bool TMainForm1::AdviseOptions(TAlert alert, const QString& advice) {
+    if (!Session.AlertOn(alert) || !Peers.MessageOKCancelForm)
         return true;
-    return ShowAlert(Peers.MessageOKCancelForm, flag, advice, this) != mrCancel;
+    return ShowAlert(Peers.MessageOKCancelForm, Session, alert, advice, this) != mrCancel;
 }
 
 void TMainForm1::FileSettingsBtnClick() {
-    if (!Peers.OptionsForm ||
-        !AdviseOptions(State.AlertFileSettings, Msg("MainFormAdvAreaCpt0") +
-                                                    Msg("MainFormAdvAreaCpt1") +
-                                                    Msg("MainFormAdvAreaCpt2")))
+    if (!Peers.OptionsForm || !AdviseOptions(TAlert::FileSettings, Msg("MainFormAdvAreaCpt0") +
+                                                                       Msg("MainFormAdvAreaCpt1") +
+                                                                       Msg("MainFormAdvAreaCpt2")))
         return;
     Peers.OptionsForm->FoldersBtn->setChecked(true);
     Peers.OptionsForm->FoldersBtnClick();
@@ -50,7 +49,7 @@ void TMainForm1::FileSettingsBtnClick() {
 
 void TMainForm1::FTPOptionsBtnClick() {
     if (!Peers.OptionsForm ||
-        !AdviseOptions(State.AlertFtpSettings,
+        !AdviseOptions(TAlert::FtpSettings,
                        Msg("MainFormAdvAreaCpt0") + Msg("MainFormAdvAreaCpt1") +
                            Msg("MainFormAdvAreaCpt2") + Msg("MainFormAdvAreaCpt3")))
         return;
@@ -62,24 +61,21 @@ void TMainForm1::FTPOptionsBtnClick() {
 // --- what the dialog gives back ------------------------------------------
 
 TOptionsValues TMainForm1::OptionsValues() const {
-    return {State, State, State};
+    const WizardState& s = Session.State();
+    return {s, s, s};
 }
 
 void TMainForm1::ApplyOptions(const TOptionsValues& v) {
-    static_cast<TUploadAccounts&>(State) = v.Accounts;
-    if (v.Folders.Mp3Folder != State.Mp3Folder) {
+    Session.SetAccounts(v.Accounts);
+    if (v.Folders.Mp3Folder != Session.State().Mp3Folder) {
         // the dialog is still open: the alert shows over it
         if (Peers.MessageCloseForm)
-            ShowAlert(Peers.MessageCloseForm, State.AlertMp3FolderChanged,
+            ShowAlert(Peers.MessageCloseForm, Session, TAlert::Mp3FolderChanged,
                       Peers.OptionsForm ? Peers.OptionsForm->Messages.ChangePathDlg : QString(),
                       this);
         Source->Mp3FolderChanged(Session.ChangeMp3Folder(v.Folders.Mp3Folder));
-        Generate->GenerateProgress->setValue(0);
     }
-    if (v.Folders.GenFolder != State.GenFolder) {
-        Session.ChangeGenFolder(v.Folders.GenFolder);
-        Generate->GenerateProgress->setValue(0);
-    }
+    Session.ChangeGenFolder(v.Folders.GenFolder);
     // Through the upload page's boxes, so that their change handlers run.
     Upload->FTPEdit->setText(v.Accounts.FtpHost);
     Upload->UserEdit->setText(v.Accounts.FtpUser);
@@ -87,5 +83,5 @@ void TMainForm1::ApplyOptions(const TOptionsValues& v) {
     Upload->FolderEdit->setText(v.Accounts.FtpFolder);
     Upload->URLEdit->setText(v.Accounts.FtpUrl);
     Upload->ShowSiteScheme();
-    static_cast<TRecordingFormat&>(State) = v.Format;
+    Session.SetRecordingFormat(v.Format);
 }

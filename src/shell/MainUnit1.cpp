@@ -1,5 +1,6 @@
 #include "shell/MainUnit1.h"
 
+#include "core/PublishedFiles.h"
 #include "core/SettingsIO.h"
 #include "core/SettingsStore.h"
 #include "platform/Dialogs.h"
@@ -11,7 +12,6 @@
 #include "ui/HintWindow.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
-#include "web/PublishedFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,14 +137,11 @@ void TMainForm1::FormCreate() {
         FormStateEnabled = false;
     SettingsForeign = INIState().Foreign();
     LoadTexts();
-    State.SelectAfterImport = false;
+    Session.ForgetImportedSelection();
     Session.Transport.ChooseRecording();
     Source->ShowTransport();
     Players->LMDSimpleLabel1->setVisible(ShowMorePlayersLink(INIState()));
-    State.PageLines.clear();
-    State.CodeLines.clear();
-    State.EmailLines.clear();
-    State.ParamLines.clear();
+    Session.ForgetOutput();
     Source->RecRadio->setChecked(true);
     RecRadioClick();
     Source->CreateAudio(CaptureFactory);
@@ -176,20 +173,18 @@ void TMainForm1::FormShow() {
     // Step 2 can write their parameter files; without one, the program's own
     if (folders.PerUser && !RefreshPlayerCopy(exe + QStringLiteral("SWF/"), folders.Swf))
         folders.Swf = exe + QStringLiteral("SWF/");
-    LoadFolders(INIState(), State, folders);
+    Session.LoadFolders(INIState(), folders);
     if (folders.PerUser) {
         // the user's data folders are ours to make; stored folders stay as they are
-        if (State.Mp3Folder == folders.Mp3)
+        if (Session.State().Mp3Folder == folders.Mp3)
             QDir().mkpath(folders.Mp3);
-        if (State.GenFolder == folders.Gen)
+        if (Session.State().GenFolder == folders.Gen)
             QDir().mkpath(folders.Gen);
     }
-    State.RecFileName = Mp3FileOf(State.Mp3Folder, Source->FnameEdit->text());
+    Session.SetRecordingName(Source->FnameEdit->text());
     ImportFiles();
     GetSWFs();
-    State.SourceMode = QStringLiteral("rec");
-    State.OwnServerMode = true;
-    State.CodeMode = QStringLiteral("email");
+    Session.StartShowing();
     Stack->setCurrentIndex(0);
     for (int i = 1; i < 6; ++i)
         Page(i).Logo->setPixmap(Welcome->Logo->pixmap());
@@ -199,8 +194,8 @@ void TMainForm1::FormShow() {
           Players->imgHelp11, Upload->imgHelp5ZEP, Upload->imgHelp6ZEP})
         h->CopyPicture(Source->imgHelp1);
 
-    LoadRecordingFormat(INIState(), State);
-    LoadAccountsAndOptions(INIState(), State, [this](const QString& name, bool value) {
+    Session.LoadRecordingFormat(INIState());
+    Session.LoadAccountsAndOptions(INIState(), [this](const QString& name, bool value) {
         // each flag goes to its check box right after it is read
         QCheckBox* box = nullptr;
         if (name.compare("PlayBtn", Qt::CaseInsensitive) == 0)
@@ -214,12 +209,12 @@ void TMainForm1::FormShow() {
         if (box)
             box->setChecked(value);
     });
-    Source->PolishCheck->setChecked(State.Polish);
-    Upload->FTPEdit->setText(State.FtpHost);
-    Upload->UserEdit->setText(State.FtpUser);
-    Upload->PassEdit->setText(State.FtpPass);
-    Upload->FolderEdit->setText(State.FtpFolder);
-    Upload->URLEdit->setText(State.FtpUrl);
+    Source->PolishCheck->setChecked(Session.State().Polish);
+    Upload->FTPEdit->setText(Session.State().FtpHost);
+    Upload->UserEdit->setText(Session.State().FtpUser);
+    Upload->PassEdit->setText(Session.State().FtpPass);
+    Upload->FolderEdit->setText(Session.State().FtpFolder);
+    Upload->URLEdit->setText(Session.State().FtpUrl);
     Upload->ShowSiteScheme();
     SelectFirstPlayer();
 
@@ -264,17 +259,14 @@ bool TMainForm1::FormClose() {
         return false;
     // Settings and the window's placement in one replace of the store file.
     TSettingsBatch batch(INIState());
-    SaveSettings(batch, State, isMaximized());
+    Session.SaveSettings(batch, isMaximized());
     SaveWindowState(batch);
     // (a foreign settings file was reported at start and is left alone)
     if (!batch.Commit() && !SettingsForeign)
         ShowMessage(
             Msg("MainSettingsNotSavedDlg").arg(QDir::toNativeSeparators(INIState().FilePath())),
             int(TMsgDlgType::mtError), mbOK);
-    State.PageLines.clear();
-    State.CodeLines.clear();
-    State.EmailLines.clear();
-    State.ParamLines.clear();
+    Session.ForgetOutput();
     Source->ReleaseAudio();
     Closing = true;
     return true;
@@ -347,8 +339,9 @@ void TMainForm1::BackBtn3Click() {
 
 void TMainForm1::NextBtn3Click() {
     const QString recording = SelectedRecording();
-    if (!Refused(Session.NextFromGenerate(
-            recording, [&] { return TPublishedFiles(recording).CompleteIn(State.GenFolder); })))
+    if (!Refused(Session.NextFromGenerate(recording, [&] {
+            return TPublishedFiles(recording).CompleteIn(Session.State().GenFolder);
+        })))
         GoToPage(4);
 }
 
@@ -363,8 +356,8 @@ void TMainForm1::NextBtn4Click() {
         return;
     }
     if (Peers.AlertUploadForm &&
-        ShowUploadReminder(Peers.AlertUploadForm, State.AlertUploadNotComplete, TextOf(answer),
-                           this))
+        ShowUploadReminder(Peers.AlertUploadForm, Session, TAlert::UploadNotComplete,
+                           TextOf(answer), this))
         GoToPage(5);
 }
 

@@ -31,9 +31,8 @@ class TMainForm1 : public QWidget, public TPageHost {
     explicit TMainForm1(QWidget* parent = nullptr, CaptureBackendFactory capture = {});
     ~TMainForm1() override;
 
-    // the wizard's rules and its shared state (State is the session's)
+    // the wizard's rules and its shared state (read it as Session.State())
     TWizardSession Session;
-    WizardState& State = Session.State;
 
     // Outcome of the most recent upload (the session's).
     bool UploadOk() const;
@@ -155,7 +154,6 @@ class TMainForm1 : public QWidget, public TPageHost {
     QString SelectedRecording() const override;
     QString SelectedPlayer() const override;
     QString SiteAddress() const override;
-    void PublishedOutdated() override;
     void SampleChosen(const QUrl& sample) override;
     void CodeOutdated() override;
     void EmailOutdated() override;
@@ -198,7 +196,7 @@ class TMainForm1 : public QWidget, public TPageHost {
     void WireOptions();
     void ShowOptionsDialog();
     // The Continue/Cancel advice before the dialog; false when cancelled.
-    bool AdviseOptions(bool& flag, const QString& advice);
+    bool AdviseOptions(TAlert alert, const QString& advice);
     CaptureBackendFactory CaptureFactory;
     // The windows created after this one; start-up hands them over.
     TPeerWindows Peers;

@@ -56,9 +56,6 @@ class TPageHost {
     virtual QString SelectedRecording() const = 0;
     virtual QString SelectedPlayer() const = 0;
     virtual QString SiteAddress() const = 0;
-    // The published set and its upload no longer match the choices: the
-    // session forgets them and Step 3's bar goes back to empty.
-    virtual void PublishedOutdated() = 0;
     // Step 2 chose a sample page; Step 3 shows it too.
     virtual void SampleChosen(const QUrl& sample) = 0;
     // The published set's names or address changed: Step 5's code follows.

@@ -66,7 +66,8 @@ class TWizardPage : public QWidget {
     virtual void Wire() {}
     TPageHost* Host = nullptr;
     TWizardSession* Session = nullptr;
-    WizardState* State = nullptr;
+    // read only: the session's verbs change it
+    const WizardState* State = nullptr;
     // the host's texts and boxes
     QString Msg(const char* key) const { return Host->Msg(key); }
     QString TextOf(const TGuardAnswer& a) const { return Host->TextOf(a); }

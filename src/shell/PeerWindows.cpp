@@ -27,7 +27,7 @@ void MakePeerWindows(TMainForm1& main) {
     options->ValuesSource = [&main] { return main.OptionsValues(); };
     QObject::connect(options, &TOptionsForm::ValuesAccepted, &main, &TMainForm1::ApplyOptions);
     QObject::connect(options, &TOptionsForm::AlertsReset, &main,
-                     [&main] { ResetAlerts(main.State); });
+                     [&main] { main.Session.ResetAlerts(); });
 
     TFTPSendForm* upload = peers.FTPSendForm;
     upload->SetCompletionForm(peers.MessageForm.data());
@@ -38,5 +38,5 @@ void MakePeerWindows(TMainForm1& main) {
     QObject::connect(peers.UploadJob, &TUploadJob::Finished, &main,
                      [&main](const TUploadOutcome& outcome) { main.UploadEnded(outcome.Ok); });
     QObject::connect(upload, &TFTPSendForm::CompletionAlertSwitched, &main,
-                     [&main](bool show) { main.State.AlertUploadComplete = show; });
+                     [&main](bool show) { main.Session.SetAlert(TAlert::UploadComplete, show); });
 }

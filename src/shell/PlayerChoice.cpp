@@ -87,8 +87,7 @@ void TPlayerPage::SelectFirstPlayer() {
 
 bool TPlayerPage::MakeTxtFile() {
     const QString player = SelectedPlayer();
-    State->ParamLines =
-        QStringList{PlayerParamString(PlayerOptionsOf(*State, *State), TParamUse::Sample)};
+    Session->SetParamLine(PlayerParamString(PlayerOptionsOf(*State, *State), TParamUse::Sample));
     QString why;
     if (!WriteSampleParamFile(State->SwfFolder, player, PlayerOptionsOf(*State, *State), &why)) {
         ShowException(
@@ -105,18 +104,17 @@ void TPlayerPage::swfListClick() {
         return;
     if (!MakeTxtFile())
         return;
-    State->TemplateFileName = State->SwfFolder + SelectedPlayer() + ".htm";
+    // the published set and its upload belonged to the previous choice
+    Session->ChoosePlayer(SelectedPlayer());
     const QUrl sample = QUrl::fromLocalFile(State->TemplateFileName);
     WB2->Navigate(sample);
     Host->SampleChosen(sample);
-    // the published set and its upload belonged to the previous choice
-    Host->PublishedOutdated();
 }
 
 // A player keeps a Play button or starts by itself (the rule of the player
 // choice); the other box only shows what the rule made of it.
 void TPlayerPage::PlayBtnCheckChange() {
-    State->SetPlayBtn(PlayBtnCheck->isChecked());
+    Session->SetPlayBtn(PlayBtnCheck->isChecked());
     {
         const QSignalBlocker quiet(AutoStartCheck);
         AutoStartCheck->setChecked(State->AutoStart);
@@ -125,7 +123,7 @@ void TPlayerPage::PlayBtnCheckChange() {
 }
 
 void TPlayerPage::AutoStartCheckChange() {
-    State->SetAutoStart(AutoStartCheck->isChecked());
+    Session->SetAutoStart(AutoStartCheck->isChecked());
     {
         const QSignalBlocker quiet(PlayBtnCheck);
         PlayBtnCheck->setChecked(State->PlayBtn);
@@ -134,12 +132,12 @@ void TPlayerPage::AutoStartCheckChange() {
 }
 
 void TPlayerPage::StopBtnCheckChange() {
-    State->StopBtn = StopBtnCheck->isChecked();
+    Session->SetStopBtn(StopBtnCheck->isChecked());
     swfListClick();
 }
 
 void TPlayerPage::PauseBtnCheckChange() {
-    State->PauseBtn = PauseBtnCheck->isChecked();
+    Session->SetPauseBtn(PauseBtnCheck->isChecked());
     swfListClick();
 }
 
@@ -147,13 +145,12 @@ void TPlayerPage::LinkOptionsBtnClick() {
     TLinkOptionsForm* dialog = Peers().LinkOptionsForm;
     if (!dialog)
         return;
-    TLinkOptions& links = *State;
-    const TLinkOptions before = links;
-    dialog->SetValues(links);
+    const TLinkOptions before = *State;
+    dialog->SetValues(before);
     CentreOn(dialog, Host->Window());
     if (ShowAlertModal(dialog) == mrOk)
-        links = dialog->Values();
+        Session->SetLinkOptions(dialog->Values());
     // accepted changes show in the sample at once, like the option boxes
-    if (!(links == before))
+    if (!(static_cast<const TLinkOptions&>(*State) == before))
         swfListClick();
 }

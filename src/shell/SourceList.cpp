@@ -3,13 +3,13 @@
 
 #include "audio/MP3Player.h"
 #include "audio/MPEGaudio.h"
+#include "core/FileCopy.h"
+#include "core/PublishedFiles.h"
 #include "core/WizardSession.h"
 #include "platform/Worker.h"
 #include "publish/FTPSendUnit.h"
 #include "shell/Pages.h"
 #include "ui/Widgets.h"
-#include "web/FileCopy.h"
-#include "web/PublishedFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -109,12 +109,12 @@ void TSourcePage::PlaybackCutShort() {
 }
 
 void TSourcePage::FnameEditChange() {
-    State->RecFileName = Mp3FileOf(State->Mp3Folder, FnameEdit->text());
+    Session->SetRecordingName(FnameEdit->text());
 }
 
 void TSourcePage::RecRadioClick() {
     FnameEdit->setText(Session->Library.ProposeName());
-    State->RecFileName = Mp3FileOf(State->Mp3Folder, FnameEdit->text());
+    Session->SetRecordingName(FnameEdit->text());
     if (Player) {
         if (PlayerPlaying())
             PlayerDo([this] { Player->Stop(); });
@@ -136,7 +136,7 @@ void TSourcePage::PlayRadioClick() {
     Session->Transport.ChoosePlayback(!recording.isEmpty());
     ShowTransport();
     if (!recording.isEmpty()) {
-        State->PlayFileName = Session->Library.FileOf(recording);
+        Session->SetPlayFile(recording);
         PlayerDo([this] {
             Player->FileName = State->PlayFileName;
             Player->Open();
@@ -147,12 +147,11 @@ void TSourcePage::PlayRadioClick() {
 
 void TSourcePage::ImportFiles() {
     FilesList->clear();
-    State->TempWavName = State->Mp3Folder + "MRL_TMP.WAV";
     for (const QString& entry : Session->Library.Entries())
         AddSortedEntry(FilesList, entry);
-    if (State->SelectAfterImport) {
-        State->SelectAfterImport = false;
-        const auto found = FilesList->findItems(State->ImportedName, Qt::MatchExactly);
+    const QString imported = Session->TakeImportedSelection();
+    if (!imported.isEmpty()) {
+        const auto found = FilesList->findItems(imported, Qt::MatchExactly);
         if (!found.isEmpty())
             FilesList->setCurrentItem(found.first());
     }
@@ -165,7 +164,7 @@ void TSourcePage::FilesListClick() {
     if (PlayerPlaying())
         PlayerDo([this] { Player->Stop(); });
     PlaybackCutShort();
-    State->PlayFileName = Session->Library.FileOf(item->text());
+    Session->SetPlayFile(item->text());
     Session->Transport.FileOpened();
     ShowTransport();
     const bool opened = PlayerDo([this] {
@@ -175,7 +174,7 @@ void TSourcePage::FilesListClick() {
     if (!opened)
         return;
     // the published set and the upload belonged to the previous choice
-    Host->PublishedOutdated();
+    Session->RecordingChosen();
 }
 
 bool TSourcePage::FilesListKeyDown(int key) {
@@ -207,10 +206,9 @@ void TSourcePage::DeleteMP3() {
     if (Player)
         Player->Close();
     // what the message said goes with it
-    if (Session->Library.Delete(item->text(),
-                                {TPublishedFiles(item->text()).TranscriptIn(State->Mp3Folder)}))
+    if (Session->DeleteRecording(item->text(),
+                                 {TPublishedFiles(item->text()).TranscriptIn(State->Mp3Folder)}))
         delete FilesList->takeItem(FilesList->row(item));
-    Host->PublishedOutdated();
 }
 
 namespace {
@@ -259,7 +257,7 @@ bool TSourcePage::CheckMp3File(const QString& fileName) {
 }
 
 void TSourcePage::ImportBtnClick() {
-    State->SelectAfterImport = false;
+    Session->ForgetImportedSelection();
     OpenDialog.InitialDir = State->ImportPath;
     const QStringList chosen = OpenFilesDialog(Host->Window(), OpenDialog);
     if (chosen.isEmpty())

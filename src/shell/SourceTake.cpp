@@ -8,11 +8,11 @@
 #include "audio/MP3Player.h"
 #include "audio/MP3export.h"
 #include "audio/SoundCapture.h"
+#include "core/PublishedFiles.h"
 #include "core/WizardSession.h"
 #include "shell/Pages.h"
 #include "ui/AlertForms.h"
 #include "ui/Widgets.h"
-#include "web/PublishedFiles.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -24,8 +24,6 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
-#include <filesystem>
-#include <system_error>
 
 TSourcePage::~TSourcePage() = default;
 
@@ -47,7 +45,7 @@ void TSourcePage::CreateAudio(const CaptureBackendFactory& capture) {
         capture ? capture : TDspRecorder::BackendFactory(CreateDefaultCaptureBackend),
         std::move(hooks));
     Levels->ResetLevels();
-    State->CaptureDevice = Recorder->CaptureDevice;
+    Session->SetCaptureDevice(Recorder->CaptureDevice);
     connect(Timer1, &QTimer::timeout, this, &TSourcePage::Timer1Timer);
     connect(Player.get(), &TMP3Player::PlaybackFinished, this, &TSourcePage::PlayerFinished);
     connect(imgRec, &TImageButton::clicked, this, &TSourcePage::imgRecClick);
@@ -109,7 +107,7 @@ void TSourcePage::imgRecClick() {
         SetRadiosEnabled(true);
         return;
     }
-    State->RecFileName = Session->Library.FileOf(FnameEdit->text());
+    Session->SetRecordingName(FnameEdit->text());
     if (answer.Kind == TGuardAnswer::Confirm &&
         ShowMessage(TextOf(answer), int(TMsgDlgType::mtWarning), mbOK | mbCancel) != mrOk) {
         SetRadiosEnabled(true);
@@ -160,13 +158,28 @@ bool TSourcePage::ConvertRecording(const QString& wavName, const QString& mp3Nam
         FnameEdit->setEnabled(true);
         SetButtonsEnabled(true);
     };
+    const QString base = QFileInfo(mp3Name).completeBaseName();
+    // Polishing is decided when the take is converted, as the box is then.
+    const TPolishSettings polish = PolishSettingsFor(State->BitRate);
+    bool noSpeech = false;
+    const TTakeOutcome take = Session->CommitTake(wavName, mp3Name, [&](const QString& part) {
+        try {
+            ConvertToMp3(wavName, part,
+                         {State->SampleRate, State->Channels, State->BitRate, State->MpegVersion},
+                         {[this](int v) { MP3Progress->setValue(v); },
+                          [] { QCoreApplication::processEvents(); }},
+                         State->Polish ? &polish : nullptr,
+                         [&noSpeech](const TPolishReport& r) { noSpeech = !r.SpeechFound; });
+        } catch (const TMp3ExportError& e) {
+            return e.text();
+        }
+        return QString();
+    });
     // an earlier recording of this name is kept whatever goes wrong, and the
     // user is told so
-    const bool replacing = QFileInfo::exists(mp3Name);
-    const QString base = QFileInfo(mp3Name).completeBaseName();
     const QString kept =
-        replacing ? QStringLiteral("\r\n\r\n") + Msg("MainRecOldKeptDlg").arg(base) : QString();
-    if (!QFileInfo::exists(wavName)) {
+        take.Replaced ? QStringLiteral("\r\n\r\n") + Msg("MainRecOldKeptDlg").arg(base) : QString();
+    if (take.Kind == TTakeOutcome::NothingRecorded) {
         unlock();
         QString text = Msg("MainFormRecProblemDlg0") + Msg("MainFormRecProblemDlg1");
         if (!QDir(State->Mp3Folder).exists())
@@ -176,58 +189,30 @@ bool TSourcePage::ConvertRecording(const QString& wavName, const QString& mp3Nam
         ShowTransport();
         return false;
     }
-    // The take is converted beside its final name and replaces the earlier
-    // file in one step once it is whole.
-    const QString part = mp3Name + QStringLiteral(".part");
-    QString failure;
-    // Polishing is decided when the take is converted, as the box is then.
-    const TPolishSettings polish = PolishSettingsFor(State->BitRate);
-    bool noSpeech = false;
-    try {
-        ConvertToMp3(wavName, part,
-                     {State->SampleRate, State->Channels, State->BitRate, State->MpegVersion},
-                     {[this](int v) { MP3Progress->setValue(v); },
-                      [] { QCoreApplication::processEvents(); }},
-                     State->Polish ? &polish : nullptr,
-                     [&noSpeech](const TPolishReport& r) { noSpeech = !r.SpeechFound; });
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(part).toStdString(),
-                                QFile::encodeName(mp3Name).toStdString(), ec);
-        if (ec)
-            failure = QString::fromLocal8Bit(ec.message().c_str());
-    } catch (const TMp3ExportError& e) {
-        failure = e.text();
-    }
-    if (!failure.isEmpty()) {
-        QFile::remove(part);
+    if (take.Kind == TTakeOutcome::Failed) {
         unlock();
         // the WAV file stays, so the recording can still be converted
-        ShowException(failure + kept);
+        ShowException(take.Failure + kept);
         return false;
     }
     unlock();
-    QFile::remove(wavName);
     if (FilesList->findItems(base, Qt::MatchExactly).isEmpty())
         AddSortedEntry(FilesList, base);
     const auto found = FilesList->findItems(base, Qt::MatchExactly);
     if (!found.isEmpty())
         FilesList->setCurrentItem(found.first());
-    if (replacing) {
-        // the published set and its upload were made from the earlier take
-        Host->PublishedOutdated();
-    }
     PlayRadioClick();
     PlayRadio->setChecked(true);
     if (noSpeech)
         ShowMessage(Msg("MainPolishNoSpeechDlg"), int(TMsgDlgType::mtInformation), mbOK);
     if (Peers().MessageForm)
-        ShowAlert(Peers().MessageForm, State->AlertRecordingComplete, Msg("MainFormRecCompleteDlg"),
-                  Host->Window());
+        ShowAlert(Peers().MessageForm, *Session, TAlert::RecordingComplete,
+                  Msg("MainFormRecCompleteDlg"), Host->Window());
     return true;
 }
 
 void TSourcePage::PolishCheckClick() {
-    State->Polish = PolishCheck->isChecked();
+    Session->SetPolish(PolishCheck->isChecked());
 }
 
 void TSourcePage::RecordingLost(const QString& why) {

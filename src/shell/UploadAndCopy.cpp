@@ -1,6 +1,8 @@
 // Step 4: the account the upload uses, the upload request and the copy of
 // the published set to a folder.
 
+#include "core/CopyToFolder.h"
+#include "core/PublishedFiles.h"
 #include "core/UploadRequest.h"
 #include "core/WizardSession.h"
 #include "platform/Dialogs.h"
@@ -10,8 +12,6 @@
 #include "shell/Pages.h"
 #include "ui/Texts.h"
 #include "web/EmbedCode.h"
-#include "web/FileCopy.h"
-#include "web/PublishedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,8 +31,8 @@ void TUploadPage::Wire() {
 
 // --- the account ---------------------------------------------------------------
 // Every change of a box, typed or written by code (start-up, the options
-// dialog's OK), goes straight into the wizard state, so the state always
-// matches what the page shows.
+// dialog's OK), goes straight to the session, so the state always matches
+// what the page shows.
 
 TUploadAccount TUploadPage::Account() const {
     // The boxes, not the state fields: a session uses what the page shows.
@@ -60,31 +60,23 @@ QString TUploadPage::GetFtpFolder() const {
 // account, but its rules stay ready: there the user name makes the host and
 // the folder is always the root.
 void TUploadPage::FTPEditChange() {
-    if (State->OwnServerMode)
-        State->FtpHost = FTPEdit->text();
+    Session->SetSiteName(FTPEdit->text());
 }
 
 void TUploadPage::UserEditChange() {
-    if (State->OwnServerMode) {
-        State->FtpUser = UserEdit->text();
+    Session->SetUserName(UserEdit->text());
+    if (State->OwnServerMode)
         return;
-    }
-    State->HostedUser = UserEdit->text();
-    State->HostedFolder = QStringLiteral("/");
     FolderEdit->setText(QStringLiteral("/"));
     URLEdit->setText(GetFtpHost());
 }
 
 void TUploadPage::PassEditChange() {
-    if (State->OwnServerMode)
-        State->FtpPass = PassEdit->text();
-    else
-        State->HostedPass = PassEdit->text();
+    Session->SetPassword(PassEdit->text());
 }
 
 void TUploadPage::FolderEditChange() {
-    if (State->OwnServerMode)
-        State->FtpFolder = FolderEdit->text();
+    Session->SetUploadFolder(FolderEdit->text());
 }
 
 // --- the upload ------------------------------------------------------------------
@@ -123,27 +115,16 @@ void TUploadPage::LMDButton1Click() {
     QString folder = State->FilesCopyPath;
     if (!ChooseCopyFolder(Msg("MainFormFilesCopyDlg"), folder) || folder.isEmpty())
         return;
-    State->FilesCopyPath = folder;
+    Session->SetCopyFolder(folder);
     const QString recording = Host->SelectedRecording();
     if (Refused(Session->CanCopyFiles(recording)))
         return;
     const QStringList names = TPublishedFiles(recording).SendOrder();
-    const QString from = State->GenFolder, to = folder;
-    TCopyOutcome failed; // the copy that ended the run, if any
-    failed.State = TCopyOutcome::Copied;
-    RunOnWorker(
-        [&](const TWorkProgress&) {
-            for (const QString& name : names) {
-                const TCopyOutcome c = CopyOneFile(from + name, QDir(to).filePath(name));
-                if (c.State == TCopyOutcome::Failed) {
-                    failed = c;
-                    return;
-                }
-            }
-        },
-        {});
-    if (failed.State == TCopyOutcome::Failed) {
-        ShowException(failed.Error);
+    const QString from = State->GenFolder;
+    TFolderCopy copy;
+    RunOnWorker([&](const TWorkProgress&) { copy = CopyToFolder(from, names, folder); }, {});
+    if (const TFolderCopy::TFile* failed = copy.Failure()) {
+        ShowException(failed->Outcome.Error);
         return;
     }
     if (ShowMessage(Msg("MainFormFilesToPCCopiedDlg"), int(TMsgDlgType::mtConfirmation),
@@ -160,11 +141,10 @@ bool TUploadPage::ChooseCopyFolder(const QString& title, QString& folder) {
 }
 
 void TUploadPage::URLEditChange() {
-    State->FtpUrl = URLEdit->text();
-    const QString stripped = StripHttp(State->FtpUrl);
-    if (stripped != State->FtpUrl) {
+    const QString stripped = StripHttp(URLEdit->text());
+    Session->SetSiteAddress(stripped);
+    if (stripped != URLEdit->text()) {
         // the box takes the shortened text, which runs this handler again
-        State->FtpUrl = stripped;
         URLEdit->setText(stripped);
         return;
     }

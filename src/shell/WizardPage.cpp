@@ -21,7 +21,7 @@ TWizardPage::TWizardPage(int index) : Index(index) {
 void TWizardPage::Attach(TPageHost& host) {
     Host = &host;
     Session = &host.Wizard();
-    State = &Session->State;
+    State = &Session->State();
     Wire();
 }
 

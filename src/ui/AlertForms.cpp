@@ -1,8 +1,8 @@
 #include "ui/AlertForms.h"
 
+#include "core/WizardSession.h"
 #include "platform/Dialogs.h"
 #include "ui/Texts.h"
-#include "core/WizardState.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -234,7 +234,18 @@ bool ShowUploadReminder(TAlertUploadForm* dialog, bool& flag, const QString& tex
     return dialog->ReminderChoice == 3;
 }
 
-void ResetAlerts(WizardState& s) {
-    s.AlertFtpSettings = s.AlertFileSettings = s.AlertFilesGenerated = s.AlertRecordingComplete =
-        s.AlertUploadNotComplete = s.AlertUploadComplete = s.AlertMp3FolderChanged = true;
+int ShowAlert(TAlertFormBase* dialog, TWizardSession& session, TAlert alert, const QString& text,
+              QWidget* owner, QWidget* centreOn) {
+    bool on = session.AlertOn(alert);
+    const int result = ShowAlert(dialog, on, text, owner, centreOn);
+    session.SetAlert(alert, on);
+    return result;
+}
+
+bool ShowUploadReminder(TAlertUploadForm* dialog, TWizardSession& session, TAlert alert,
+                        const QString& text, QWidget* owner) {
+    bool on = session.AlertOn(alert);
+    const bool goOn = ShowUploadReminder(dialog, on, text, owner);
+    session.SetAlert(alert, on);
+    return goOn;
 }

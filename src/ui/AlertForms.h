@@ -5,6 +5,9 @@
 
 #include <QDialog>
 
+class TWizardSession;
+enum class TAlert;
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -93,6 +96,8 @@ int ShowAlert(TAlertFormBase* dialog, bool& flag, const QString& text, QWidget* 
 // The reminder protocol: true when the user chose to go on.
 bool ShowUploadReminder(TAlertUploadForm* dialog, bool& flag, const QString& text, QWidget* owner);
 
-struct WizardState;
-// Brings every alert back (the options dialog's Reset button).
-void ResetAlerts(WizardState& state);
+// The same for one of the session's alerts: the session keeps its flag.
+int ShowAlert(TAlertFormBase* dialog, TWizardSession& session, TAlert alert, const QString& text,
+              QWidget* owner, QWidget* centreOn = nullptr);
+bool ShowUploadReminder(TAlertUploadForm* dialog, TWizardSession& session, TAlert alert,
+                        const QString& text, QWidget* owner);

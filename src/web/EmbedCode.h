@@ -4,7 +4,7 @@
 // folder the user's "URL to this folder" names. Every address carries the
 // published name encoded, and every attribute value is escaped for HTML.
 
-#include "web/PublishedFiles.h"
+#include "core/PublishedFiles.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "web/PlayerStyles.h"
 
+#include "core/FileCopy.h"
 #include "core/TextCatalogue.h"
-#include "web/FileCopy.h"
 #include "web/WebText.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "web/PublishedPage.h"
 
-#include "web/FileCopy.h"
+#include "core/FileCopy.h"
 #include "web/WebText.h"
 
 #include <QFile>

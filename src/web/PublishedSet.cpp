@@ -1,7 +1,7 @@
 #include "web/PublishedSet.h"
 
-#include "web/FileCopy.h"
-#include "web/PublishedFiles.h"
+#include "core/FileCopy.h"
+#include "core/PublishedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

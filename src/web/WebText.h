@@ -3,12 +3,9 @@
 // an HTML attribute value, a JavaScript string, a value of the player's
 // parameter string.
 
-#include <QString>
+#include "core/PublishedFiles.h" // PercentEncodeSegment
 
-// One path segment of an address: the unreserved characters of an address
-// (letters and digits of ASCII, "-", ".", "_", "~") stay, the UTF-8 bytes of
-// everything else become "%XX" with upper-case hex digits.
-QString PercentEncodeSegment(const QString& text);
+#include <QString>
 
 // A value inside a double-quoted HTML attribute (or element text): "&", '"',
 // "<" and ">" become character references.

@@ -2,7 +2,7 @@
 // scratch folder.
 
 #include "core/AudioLibrary.h"
-#include "web/PublishedFiles.h"
+#include "core/PublishedFiles.h"
 
 #include <QDir>
 #include <QFile>

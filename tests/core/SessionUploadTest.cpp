@@ -53,10 +53,12 @@ TEST(SessionUpload, TheRequestCarriesTheAccountItsPortAndTheModes) {
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TWizardSession session;
-        session.State.OwnServerMode = c.Own;
-        session.State.FtpTls = c.Tls;
-        session.State.FtpSftp = c.Sftp;
-        session.State.FtpPassive = c.Passive;
+        TUploadAccounts modes;
+        modes.OwnServerMode = c.Own;
+        modes.FtpTls = c.Tls;
+        modes.FtpSftp = c.Sftp;
+        modes.FtpPassive = c.Passive;
+        session.SetAccounts(modes);
         TUploadRequest expected;
         expected.Host = c.Host;
         expected.Port = c.Port;

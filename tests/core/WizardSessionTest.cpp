@@ -91,8 +91,9 @@ TEST(WizardGuards, EachRefusalAndTheAllowedCase) {
     for (const GuardCase& c : kGuards) {
         SCOPED_TRACE(c.Name);
         TWizardSession s;
-        s.State.Generated = c.Generated;
-        s.State.AlertUploadNotComplete = c.Remind;
+        if (c.Generated)
+            s.PublishedSetGenerated();
+        s.SetAlert(TAlert::UploadNotComplete, c.Remind);
         s.SetUploadOk(c.UploadOk);
         const TGuardAnswer a = c.Ask(s, c);
         EXPECT_EQ(a.Kind, c.Kind);
@@ -108,7 +109,7 @@ TEST(WizardGuards, Step3LooksOnDiskOnlyOnceTheOtherChecksPass) {
     s.NextFromGenerate({}, complete);
     s.NextFromGenerate(R, complete); // not generated
     EXPECT_EQ(looks, 0);
-    s.State.Generated = true;
+    s.PublishedSetGenerated();
     EXPECT_TRUE(s.NextFromGenerate(R, complete).IsAllowed());
     EXPECT_EQ(looks, 1);
 }
@@ -144,8 +145,11 @@ TEST(WizardGuards, UploadChecksInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TWizardSession s;
-        s.State.Generated = c.Generated;
-        s.State.FtpSftp = c.Sftp;
+        if (c.Generated)
+            s.PublishedSetGenerated();
+        TUploadAccounts accounts;
+        accounts.FtpSftp = c.Sftp;
+        s.SetAccounts(accounts);
         int looks = 0;
         TWizardSession::TUploadInputs in;
         in.Recording = c.Recording;
@@ -174,7 +178,7 @@ TEST(WizardGuards, UploadChecksInOrder) {
 TEST(WizardUpload, AnUploadCountsOnlyForTheSetItSent) {
     using Step = std::function<void(TWizardSession&)>;
     const Step none = [](TWizardSession&) {};
-    const Step otherChoice = [](TWizardSession& s) { s.PublishedOutdated(); };
+    const Step otherChoice = [](TWizardSession& s) { s.RecordingChosen(); };
     const Step generated = [](TWizardSession& s) { s.PublishedSetGenerated(); };
     struct Case {
         const char* What;
@@ -212,47 +216,47 @@ TEST(WizardUpload, AnUploadCountsOnlyForTheSetItSent) {
 
 TEST(WizardInvalidation, WhatEachChangeOutdates) {
     TWizardSession s;
-    s.State.Mp3Folder = "/a/";
-    s.State.GenFolder = "/g/";
+    s.ChangeMp3Folder("/a/");
+    s.ChangeGenFolder("/g/");
     const auto ready = [&] {
-        s.State.Generated = true;
+        s.PublishedSetGenerated();
         s.SetUploadOk(true);
     };
 
     ready();
-    s.PublishedOutdated();
-    EXPECT_FALSE(s.State.Generated);
+    s.RecordingChosen();
+    EXPECT_FALSE(s.State().Generated);
     EXPECT_FALSE(s.UploadOk());
 
     // the same folder again changes nothing
     ready();
     EXPECT_FALSE(s.ChangeMp3Folder("/a/"));
     s.ChangeGenFolder("/g/");
-    EXPECT_TRUE(s.State.Generated);
+    EXPECT_TRUE(s.State().Generated);
 
     // a new folder outdates the set; what was uploaded stays uploaded
-    s.State.SourceMode = "rec";
+    s.Transport.ChooseRecording();
     EXPECT_FALSE(s.ChangeMp3Folder("/b/"));
-    EXPECT_EQ(s.State.Mp3Folder, "/b/");
-    EXPECT_FALSE(s.State.Generated);
+    EXPECT_EQ(s.State().Mp3Folder, "/b/");
+    EXPECT_FALSE(s.State().Generated);
     EXPECT_TRUE(s.UploadOk());
 
     ready();
     s.ChangeGenFolder("/h/");
-    EXPECT_EQ(s.State.GenFolder, "/h/");
-    EXPECT_FALSE(s.State.Generated);
+    EXPECT_EQ(s.State().GenFolder, "/h/");
+    EXPECT_FALSE(s.State().Generated);
     EXPECT_TRUE(s.UploadOk());
 }
 
 TEST(WizardInvalidation, NewMp3FolderClosesTheFileOpenForPlayback) {
     TWizardSession s;
-    s.State.Mp3Folder = "/a/";
+    s.ChangeMp3Folder("/a/");
     s.Transport.ChoosePlayback(true);
     s.Transport.Play();
     s.Transport.Pause();
     EXPECT_TRUE(s.ChangeMp3Folder("/b/"));
     EXPECT_EQ(s.Transport.Look(), TTransportLook::None);
-    EXPECT_FALSE(s.State.Paused);
+    EXPECT_FALSE(s.State().Paused);
 }
 
 TEST(PlayerChoice, PlayButtonOrAutoStartStaysOn) {

@@ -10,6 +10,26 @@ from pathlib import Path
 
 CHECKER = None
 
+# the state's header as the checker reads it: plain fields, a list of them,
+# an initialiser with a call, a setter and a const method
+STATE_H = """struct TUploadAccounts {
+    QString FtpHost, FtpUser;
+    bool UsesSftp() const { return false; }
+    bool operator==(const TUploadAccounts&) const = default;
+};
+struct TPlayerChoice {
+    bool PlayBtn = true;
+    void SetPlayBtn(bool on) {
+        PlayBtn = on;
+    }
+};
+struct WizardState : TUploadAccounts, TPlayerChoice {
+    QStringList PageLines;
+    QString CodeMode = QStringLiteral("email");
+    int CaptureDevice = -1;
+};
+"""
+
 
 def run(files):
     """Writes `files` ({path: text}) under a fresh src/ and runs the checker."""
@@ -17,6 +37,7 @@ def run(files):
         src = Path(tmp) / "src"
         for folder in ("platform", "core", "audio", "web", "publish", "options", "ui", "shell"):
             (src / folder).mkdir(parents=True)
+        files = {"core/WizardState.h": STATE_H, **files}
         for rel, text in files.items():
             path = src / rel
             path.parent.mkdir(parents=True, exist_ok=True)
@@ -46,6 +67,23 @@ class CheckLayers(unittest.TestCase):
               "web/B.cpp": '#include "publish/C.h"\n',
               "publish/C.cpp": '#include "audio/A.h"\n'},
              ["folder cycle: audio -> web -> publish -> audio"]),
+            ("state fields written outside core",
+             {"shell/Page.cpp": "void f() {\n"
+                                "    State->FtpHost = x;\n"
+                                "    main.State.CodeMode = QStringLiteral(\"code\");\n"
+                                "    Session.State().PageLines.clear();\n"
+                                "    State->PageLines << line;\n"
+                                "    State->CaptureDevice++;\n"
+                                "}\n",
+              "options/Dialog.cpp": "State.FtpUser =\n    other;\n"},
+             ["shell/Page.cpp:2", "shell/Page.cpp:3", "shell/Page.cpp:4", "shell/Page.cpp:5",
+              "shell/Page.cpp:6", "options/Dialog.cpp:1", "state is written outside core"]),
+            ("the state changed through a setter, a cast or a mutable reference",
+             {"shell/Page.cpp": "State->SetPlayBtn(on);\n"
+                                "static_cast<TUploadAccounts&>(State) = v.Accounts;\n"
+                                "TPlayerChoice& choice = *State;\n"
+                                "WizardState& State = Session.State;\n"},
+             ["shell/Page.cpp:1", "shell/Page.cpp:2", "shell/Page.cpp:3", "shell/Page.cpp:4"]),
             ("a folder the layers do not know",
              {"extra/X.cpp": '#include "core/WizardState.h"\n'},
              ["extra/: folder has no place in the layers"]),
@@ -67,6 +105,15 @@ class CheckLayers(unittest.TestCase):
             "core/SettingsIO.cpp": '#include "platform/ProgramFolder.h"\n',
             # a name that is no folder of src/ is a system or local header
             "core/Other.cpp": '#include "QtCore/QString"\n',
+            # the session writes the state; everyone else reads it
+            "core/WizardSession.cpp": "State.FtpHost = host;\nState.SetPlayBtn(on);\n",
+            "shell/Page.cpp": "Recorder->Device = State->CaptureDevice;\n"
+                              "if (c.State == TCopyOutcome::Copied)\n"
+                              "    failed.State = TCopyOutcome::Copied;\n"
+                              "const TPlayerChoice& choice = *State;\n"
+                              "ok = State->FtpHost == host && State->UsesSftp();\n"
+                              "// State->FtpHost = x; was the old way\n"
+                              "Session->SetSiteName(FTPEdit->text());\n",
         })
         self.assertEqual(rc, 0, out)
 

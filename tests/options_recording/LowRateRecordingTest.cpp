@@ -35,7 +35,7 @@ TEST_F(LowRateRecordingTest, SixteenKbitPerSecondRecordsAt11025Hz) {
     Main = new TMainForm1;
     MakePeerWindows(*Main);
     Main->show();
-    ASSERT_EQ(Main->State.SampleRate, 22050);
+    ASSERT_EQ(Main->Session.State().SampleRate, 22050);
 
     bool switched = false;
     Responder.AlertActions.push_back([&](QDialog* d) {
@@ -49,8 +49,8 @@ TEST_F(LowRateRecordingTest, SixteenKbitPerSecondRecordsAt11025Hz) {
     });
     Main->SourcePage().RecOptionsBtn->click();
     EXPECT_TRUE(switched) << "16 kbit/s switched the dialog to 11025 Hz";
-    ASSERT_EQ(Main->State.SampleRate, 11025);
-    ASSERT_EQ(Main->State.BitRate, 16);
+    ASSERT_EQ(Main->Session.State().SampleRate, 11025);
+    ASSERT_EQ(Main->Session.State().BitRate, 16);
 
     Main->NextBtn0Click();
     Main->SourcePage().FnameEdit->setText("Low rate");

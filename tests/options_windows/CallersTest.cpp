@@ -41,7 +41,8 @@ TEST_F(CallersTest, EachButtonOpensItsPageCentredOnTheWizard) {
         {FTPOptionsBtnOf, &TOptionsForm::Step2, "FTP Options"},
     };
     Open();
-    Main->State.AlertFileSettings = Main->State.AlertFtpSettings = false;
+    Main->Session.SetAlert(TAlert::FileSettings, false);
+    Main->Session.SetAlert(TAlert::FtpSettings, false);
     for (const Case& c : cases) {
         Responder.Alerts.clear();
         QWidget* shownPage = nullptr;
@@ -97,7 +98,7 @@ TEST_F(CallersTest, AdviceComesFirstAndCanBeSwitchedOff) {
         EXPECT_EQ(Responder.Alerts[0].ClassName, "TMessageOKCancelForm") << c.Name;
         EXPECT_EQ(Responder.Alerts[0].Text, c.Advice) << c.Name;
         EXPECT_EQ(Responder.Alerts.size(), c.Opened ? 2u : 1u) << c.Name;
-        EXPECT_EQ(Main->State.*c.Flag, !c.Tick) << c.Name;
+        EXPECT_EQ(Main->Session.State().*c.Flag, !c.Tick) << c.Name;
         // once switched off, the dialog opens at once
         if (c.Tick) {
             Responder.Alerts.clear();
@@ -119,7 +120,7 @@ TEST_F(CallersTest, OkFromTheWizardChangesItsValues) {
         return f->result();
     });
     Main->SourcePage().RecOptionsBtn->click();
-    EXPECT_EQ(Main->State.Channels, 2);
+    EXPECT_EQ(Main->Session.State().Channels, 2);
 }
 
 } // namespace

@@ -21,23 +21,23 @@ TEST_F(FtpModeOptionsTest, BoxesFollowTheWizardAndOnlyOkAppliesThem) {
     EXPECT_EQ(Opt->TlsCheck->text(), "Secure connection (FTP over TLS)");
     EXPECT_FALSE(Opt->PassiveCheck->toolTip().isEmpty());
     EXPECT_FALSE(Opt->TlsCheck->toolTip().isEmpty());
-    Main->State.FtpPassive = true;
-    Main->State.FtpTls = false;
+    ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpPassive = true; });
+    ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpTls = false; });
     ShowDialog();
     EXPECT_TRUE(Opt->PassiveCheck->isChecked());
     EXPECT_FALSE(Opt->TlsCheck->isChecked());
     Opt->PassiveCheck->setChecked(false);
     Opt->TlsCheck->setChecked(true);
     Opt->CancelBtn[2]->click();
-    EXPECT_TRUE(Main->State.FtpPassive);
-    EXPECT_FALSE(Main->State.FtpTls);
+    EXPECT_TRUE(Main->Session.State().FtpPassive);
+    EXPECT_FALSE(Main->Session.State().FtpTls);
     ShowDialog();
     EXPECT_FALSE(Opt->TlsCheck->isChecked());
     Opt->PassiveCheck->setChecked(false);
     Opt->TlsCheck->setChecked(true);
     Opt->OKBtn[2]->click();
-    EXPECT_FALSE(Main->State.FtpPassive);
-    EXPECT_TRUE(Main->State.FtpTls);
+    EXPECT_FALSE(Main->Session.State().FtpPassive);
+    EXPECT_TRUE(Main->Session.State().FtpTls);
 
     // SFTP greys FTP's own choices while it is chosen, and OK applies it;
     // the site name's label names the protocol, here and on Step 4
@@ -51,7 +51,7 @@ TEST_F(FtpModeOptionsTest, BoxesFollowTheWizardAndOnlyOkAppliesThem) {
     EXPECT_FALSE(Opt->TlsCheck->isEnabled());
     EXPECT_EQ(Opt->FTPLabel->text(), "sftp://");
     Opt->OKBtn[2]->click();
-    EXPECT_TRUE(Main->State.FtpSftp);
+    EXPECT_TRUE(Main->Session.State().FtpSftp);
     EXPECT_EQ(Main->UploadPage().FTPLabel->text(), "sftp://");
     ShowDialog();
     EXPECT_TRUE(Opt->SftpCheck->isChecked());
@@ -61,7 +61,7 @@ TEST_F(FtpModeOptionsTest, BoxesFollowTheWizardAndOnlyOkAppliesThem) {
     EXPECT_TRUE(Opt->TlsCheck->isEnabled());
     EXPECT_EQ(Opt->FTPLabel->text(), "ftp://");
     Opt->CancelBtn[2]->click();
-    EXPECT_TRUE(Main->State.FtpSftp);
+    EXPECT_TRUE(Main->Session.State().FtpSftp);
     EXPECT_EQ(Main->UploadPage().FTPLabel->text(), "sftp://");
 }
 
@@ -70,7 +70,7 @@ TEST_F(FtpModeOptionsTest, AStoredSftpChoiceNamesItsProtocolOnStepFourFromTheSta
                   "[Software\\Vantrel Software\\Murmelo.net\\Settings]\n"
                   "\"SFTP\"=\"1\"\n");
     Open();
-    ASSERT_TRUE(Main->State.FtpSftp);
+    ASSERT_TRUE(Main->Session.State().FtpSftp);
     EXPECT_EQ(Main->UploadPage().FTPLabel->text(), "sftp://");
 }
 

@@ -39,26 +39,27 @@ TEST_F(MainAccountTest, EveryChangeOfABoxReachesTheState) {
     Main->show();
     // start-up wrote the stored account into the boxes
     EXPECT_EQ(Main->UploadPage().FTPEdit->text(), "ftp.saved.example");
-    EXPECT_EQ(Main->State.FtpFolder, "/www");
+    EXPECT_EQ(Main->Session.State().FtpFolder, "/www");
     for (const AccountBox& b : kBoxes) {
         QLineEdit* edit = Main->UploadPage().*b.Edit;
         edit->setText("by code " + QString::fromLatin1(b.Name));
-        EXPECT_EQ(Main->State.*b.Field, "by code " + QString::fromLatin1(b.Name)) << b.Name;
+        EXPECT_EQ(Main->Session.State().*b.Field, "by code " + QString::fromLatin1(b.Name))
+            << b.Name;
         edit->clear();
         edit->insert("typed é [x]");
-        EXPECT_EQ(Main->State.*b.Field, "typed é [x]") << b.Name;
+        EXPECT_EQ(Main->Session.State().*b.Field, "typed é [x]") << b.Name;
         edit->clear();
-        EXPECT_EQ(Main->State.*b.Field, "") << b.Name;
+        EXPECT_EQ(Main->Session.State().*b.Field, "") << b.Name;
     }
 }
 
 TEST_F(MainAccountTest, OutsideOwnServerModeTheBoxesChangeNoAccount) {
     Main = new TMainForm1;
     Main->show();
-    Main->State.OwnServerMode = false;
+    ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.OwnServerMode = false; });
     for (const AccountBox& b : kBoxes) {
         (Main->UploadPage().*b.Edit)->setText("ignored");
-        EXPECT_EQ(Main->State.*b.Field, "") << b.Name;
+        EXPECT_EQ(Main->Session.State().*b.Field, "") << b.Name;
     }
 }
 

@@ -64,11 +64,12 @@ TEST_F(DialogTest, FormatRulesFollowEachUserStep) {
     };
     Open();
     for (const Case& c : cases) {
-        WizardState& s = Main->State;
-        s.SampleRate = c.Start.Hz;
-        s.BitRate = c.Start.Kbps;
-        s.DefSampleRate = c.Defaults.Hz;
-        s.DefBitRate = c.Defaults.Kbps;
+        ChangeFormat(Main->Session, [&](TRecordingFormat& f) {
+            f.SampleRate = c.Start.Hz;
+            f.BitRate = c.Start.Kbps;
+            f.DefSampleRate = c.Defaults.Hz;
+            f.DefBitRate = c.Defaults.Kbps;
+        });
         ShowDialog();
         for (const QString& step : c.Steps) {
             const QStringList w = step.split(' ');
@@ -90,9 +91,11 @@ TEST_F(DialogTest, FormatRulesFollowEachUserStep) {
 
 TEST_F(DialogTest, ChannelsDefaultsAndValuesOutsideTheChoices) {
     Open();
-    WizardState& s = Main->State;
-    s.Channels = 2;
-    s.DefChannels = 1;
+    const WizardState& s = Main->Session.State();
+    ChangeFormat(Main->Session, [](TRecordingFormat& f) {
+        f.Channels = 2;
+        f.DefChannels = 1;
+    });
     ShowDialog();
     EXPECT_TRUE(Opt->Chan2Radio->isChecked());
     Opt->chan1Radio->click();
@@ -105,9 +108,11 @@ TEST_F(DialogTest, ChannelsDefaultsAndValuesOutsideTheChoices) {
 
     // a stored format the dialog does not offer shows nothing chosen and
     // goes back unchanged
-    s.SampleRate = 8000;
-    s.Channels = 6;
-    s.BitRate = 44;
+    ChangeFormat(Main->Session, [](TRecordingFormat& f) {
+        f.SampleRate = 8000;
+        f.Channels = 6;
+        f.BitRate = 44;
+    });
     ShowDialog();
     EXPECT_EQ(CheckedHz(Opt), 0);
     EXPECT_FALSE(Opt->chan1Radio->isChecked() || Opt->Chan2Radio->isChecked());
@@ -136,7 +141,7 @@ TEST_F(DialogTest, OkRefusesFoldersThatCannotBeUsed) {
         {"", "", mp3Bad},     // only the first check speaks
     };
     Open();
-    const WizardState before = Main->State;
+    const WizardState before = Main->Session.State();
     Opt->move(200, 100);
     for (const Case& c : cases) {
         ShowDialog();
@@ -153,9 +158,9 @@ TEST_F(DialogTest, OkRefusesFoldersThatCannotBeUsed) {
         // centre of the 660 x 400 dialog, 100 left and 30 up
         EXPECT_EQ(QPoint(m.X, m.Y), QPoint(200 + 330 - 100, 100 + 200 - 30));
         EXPECT_EQ(Result(), mrNone) << "the dialog stays open";
-        EXPECT_EQ(Main->State.FtpHost, before.FtpHost) << "nothing is applied";
-        EXPECT_EQ(Main->State.Mp3Folder, before.Mp3Folder);
-        EXPECT_EQ(Main->State.GenFolder, before.GenFolder);
+        EXPECT_EQ(Main->Session.State().FtpHost, before.FtpHost) << "nothing is applied";
+        EXPECT_EQ(Main->Session.State().Mp3Folder, before.Mp3Folder);
+        EXPECT_EQ(Main->Session.State().GenFolder, before.GenFolder);
     }
     EXPECT_TRUE(Responder.Alerts.empty());
 }
@@ -181,9 +186,9 @@ TEST_F(DialogTest, MP3FolderChangeIsDetectedOnTheExactText) {
     };
     for (const Case& c : cases) {
         Open();
-        WizardState& s = Main->State;
-        s.AlertMp3FolderChanged = c.AlertOn;
-        s.Generated = true;
+        const WizardState& s = Main->Session.State();
+        Main->Session.SetAlert(TAlert::Mp3FolderChanged, c.AlertOn);
+        Main->Session.PublishedSetGenerated();
         Main->GeneratePage().GenerateProgress->setValue(100);
         Main->SourcePage().FnameEdit->setText("next take");
         ShowDialog();
@@ -224,8 +229,8 @@ TEST_F(DialogTest, GeneratedFilesFolderChangeAsksForNewFiles) {
     QDir(ProgramDir()).mkdir("Pub");
     Touch(Mp3Dir() + "kept.mp3");
     Open();
-    WizardState& s = Main->State;
-    s.Generated = true;
+    const WizardState& s = Main->Session.State();
+    Main->Session.PublishedSetGenerated();
     Main->GeneratePage().GenerateProgress->setValue(100);
     ShowDialog();
     Opt->ZEPEdit->setText(GenDir().chopped(1)); // same folder without separator
@@ -264,7 +269,7 @@ TEST_F(DialogTest, CancelAfterEditingEveryPageChangesNothing) {
     Open();
     Main->UploadPage().FTPEdit->setText("ftp.old.example");
     Main->UploadPage().URLEdit->setText("www.old.example");
-    const WizardState before = Main->State;
+    const WizardState before = Main->Session.State();
     for (auto cancel : {+[](TOptionsForm* f) { f->CancelBtn[1]->click(); },
                         +[](TOptionsForm* f) { f->reject(); }}) {
         ShowDialog();
@@ -272,7 +277,7 @@ TEST_F(DialogTest, CancelAfterEditingEveryPageChangesNothing) {
         Opt->ResetBtn->setFocus();
         cancel(Opt);
         EXPECT_EQ(Result(), mrCancel);
-        const WizardState& s = Main->State;
+        const WizardState& s = Main->Session.State();
         EXPECT_EQ(s.Mp3Folder, before.Mp3Folder);
         EXPECT_EQ(s.GenFolder, before.GenFolder);
         EXPECT_EQ(s.SampleRate, before.SampleRate);
@@ -294,13 +299,13 @@ TEST_F(DialogTest, CancelAfterEditingEveryPageChangesNothing) {
 TEST_F(DialogTest, OkOnTheFtpPageAppliesEveryPage) {
     QDir(ProgramDir()).mkdir("Elsewhere");
     Open();
-    Main->State.AlertMp3FolderChanged = false;
+    Main->Session.SetAlert(TAlert::Mp3FolderChanged, false);
     ShowDialog();
     Opt->FTPBtnClick();
     EditAllPages(Opt, ProgramDir() + "Elsewhere");
     Opt->OKBtn[2]->click();
     EXPECT_EQ(Result(), mrOk);
-    const WizardState& s = Main->State;
+    const WizardState& s = Main->Session.State();
     EXPECT_EQ(s.Mp3Folder, ProgramDir() + "Elsewhere/");
     EXPECT_EQ(s.GenFolder, ProgramDir() + "Elsewhere/");
     EXPECT_EQ(s.SampleRate, 44100);
@@ -341,9 +346,11 @@ TEST_F(DialogTest, FolderPickersStartInTheBoxFolderAndFillIt) {
 
 TEST_F(DialogTest, ResetBringsEveryAlertBack) {
     Open();
-    WizardState& s = Main->State;
-    s.AlertFtpSettings = s.AlertFileSettings = s.AlertFilesGenerated = s.AlertRecordingComplete =
-        s.AlertUploadNotComplete = s.AlertUploadComplete = s.AlertMp3FolderChanged = false;
+    const WizardState& s = Main->Session.State();
+    for (TAlert a : {TAlert::FtpSettings, TAlert::FileSettings, TAlert::FilesGenerated,
+                     TAlert::RecordingComplete, TAlert::UploadNotComplete, TAlert::UploadComplete,
+                     TAlert::Mp3FolderChanged})
+        Main->Session.SetAlert(a, false);
     ShowDialog();
     Opt->ResetBtn->click();
     for (bool flag :
@@ -358,14 +365,14 @@ TEST_F(DialogTest, ResetBringsEveryAlertBack) {
 namespace {
 TEST_F(DialogTest, AShowingOfTheWindowItselfLoadsTheWizardValues) {
     Open();
-    Main->State.BitRate = 96;
+    ChangeFormat(Main->Session, [](TRecordingFormat& f) { f.BitRate = 96; });
     Opt->show();
-    EXPECT_EQ(Opt->MP3Edit->text(), Main->State.Mp3Folder);
+    EXPECT_EQ(Opt->MP3Edit->text(), Main->Session.State().Mp3Folder);
     EXPECT_EQ(Opt->bitRateCombo->currentText(), "96");
     EXPECT_TRUE(Opt->ProfilesListed);
     Opt->bitRateCombo->setCurrentIndex(0);
     Opt->hide();
-    Main->State.BitRate = 128;
+    ChangeFormat(Main->Session, [](TRecordingFormat& f) { f.BitRate = 128; });
     Opt->show();
     EXPECT_EQ(Opt->bitRateCombo->currentText(), "128");
     Opt->CancelBtn[1]->click();
@@ -382,7 +389,7 @@ TEST_F(DialogTest, ANewMP3FolderLeavesNoOldFileReadyToPlay) {
     ASSERT_EQ(QProcess::execute("lame", {"--quiet", wav, Mp3Dir() + "beep.mp3"}), 0);
     QDir(ProgramDir()).mkdir("Other");
     Open();
-    Main->State.AlertMp3FolderChanged = false;
+    Main->Session.SetAlert(TAlert::Mp3FolderChanged, false);
     Main->SourcePage().PlayRadio->click();
     Main->SourcePage().FilesList->setCurrentRow(0);
     Main->FilesListClick();

@@ -59,18 +59,18 @@ TEST_F(ProfilesTest, ListedOncePerPageAndChosenIntoEveryPage) {
     EXPECT_TRUE(Opt->hz44100radio->isChecked());
     EXPECT_TRUE(Opt->Chan2Radio->isChecked());
     EXPECT_EQ(Opt->bitRateCombo->currentText(), "160");
-    EXPECT_EQ(Main->State.FtpHost, "ftp.current") << "choosing changes only the dialog";
+    EXPECT_EQ(Main->Session.State().FtpHost, "ftp.current") << "choosing changes only the dialog";
 
     // a profile missing values takes the defaults and empty texts
     Pick(Opt->SettingsCombo[2], "Site B");
     EXPECT_EQ(Opt->FTPEdit->text(), "ftp.b");
     EXPECT_EQ(Opt->MP3Edit->text(), "");
-    EXPECT_EQ(Opt->DlgSampleRate, Main->State.DefSampleRate);
+    EXPECT_EQ(Opt->DlgSampleRate, Main->Session.State().DefSampleRate);
 
     // the first entry brings the values in use back
     Pick(Opt->SettingsCombo[2], "Current Settings");
     EXPECT_EQ(Opt->FTPEdit->text(), "ftp.current");
-    EXPECT_EQ(Opt->MP3Edit->text(), Main->State.Mp3Folder);
+    EXPECT_EQ(Opt->MP3Edit->text(), Main->Session.State().Mp3Folder);
     EXPECT_EQ(Opt->ProfileName, "Current Settings");
 
     // typing a new name loads nothing and becomes the name Save uses
@@ -84,12 +84,12 @@ TEST_F(ProfilesTest, ListedOncePerPageAndChosenIntoEveryPage) {
 
     // OK applies a chosen profile like any edit; the store is listed only once
     ASSERT_TRUE(TProfileStore(SettingsFile()).Write(TProfileStore::Ftp, "Later", {}));
-    Main->State.AlertMp3FolderChanged = false;
+    Main->Session.SetAlert(TAlert::Mp3FolderChanged, false);
     Opt->OKBtn[2]->click();
-    EXPECT_EQ(Main->State.FtpHost, "ftp.a");
-    EXPECT_EQ(Main->State.Mp3Folder, ProgramDir() + "SiteA/");
-    EXPECT_EQ(Main->State.GenFolder, ProgramDir() + "GenA/");
-    EXPECT_EQ(Main->State.BitRate, 160);
+    EXPECT_EQ(Main->Session.State().FtpHost, "ftp.a");
+    EXPECT_EQ(Main->Session.State().Mp3Folder, ProgramDir() + "SiteA/");
+    EXPECT_EQ(Main->Session.State().GenFolder, ProgramDir() + "GenA/");
+    EXPECT_EQ(Main->Session.State().BitRate, 160);
     ShowDialog();
     EXPECT_EQ(Opt->SettingsCombo[2]->count(), 3);
     EXPECT_EQ(Opt->ProfileName, "Current Settings");
@@ -101,7 +101,7 @@ TEST_F(ProfilesTest, BitRateOfAProfileOutsideTheListOrNotANumber) {
     WriteSettings(kHead + Profile("Recording", "Odd", "\"BitRate\"=\"44\"\n\"HZ\"=\"22050\"\n") +
                   Profile("Recording", "Words", "\"BitRate\"=\"fast\"\n"));
     Open();
-    Main->State.DefBitRate = 96;
+    ChangeFormat(Main->Session, [](TRecordingFormat& f) { f.DefBitRate = 96; });
     ShowDialog();
     Pick(Opt->SettingsCombo[1], "Odd");
     EXPECT_EQ(Opt->DlgBitRate, 44);
@@ -110,7 +110,7 @@ TEST_F(ProfilesTest, BitRateOfAProfileOutsideTheListOrNotANumber) {
     Pick(Opt->SettingsCombo[1], "Words");
     EXPECT_EQ(Opt->DlgBitRate, 96);
     EXPECT_EQ(Opt->bitRateCombo->currentText(), "96");
-    EXPECT_EQ(Opt->DlgSampleBits, Main->State.SampleBits);
+    EXPECT_EQ(Opt->DlgSampleBits, Main->Session.State().SampleBits);
 }
 
 TEST_F(ProfilesTest, SaveAndDeleteKeepListAndStoreInStep) {
@@ -176,7 +176,7 @@ TEST_F(ProfilesTest, SaveAndDeleteKeepListAndStoreInStep) {
 TEST_F(ProfilesTest, CurrentSettingsSavedAsANameAtTheNextStart) {
     QDir(ProgramDir()).mkdir("Saved");
     Open();
-    Main->State.BitRate = 64;
+    ChangeFormat(Main->Session, [](TRecordingFormat& f) { f.BitRate = 64; });
     ShowDialog();
     Opt->RecordingBtnClick();
     Opt->MP3Edit->setText(ProgramDir() + "Saved/");
@@ -192,7 +192,7 @@ TEST_F(ProfilesTest, CurrentSettingsSavedAsANameAtTheNextStart) {
 
     // a later start: that page lists only the saved names, in store order
     Open();
-    Main->State.BitRate = 64;
+    ChangeFormat(Main->Session, [](TRecordingFormat& f) { f.BitRate = 64; });
     ShowDialog();
     EXPECT_EQ(Entries(Opt->SettingsCombo[1]), QStringList({"alpha", "Current Settings", "Zeta"}));
     EXPECT_EQ(Entries(Opt->SettingsCombo[0]), QStringList{"Current Settings"});
@@ -202,7 +202,7 @@ TEST_F(ProfilesTest, CurrentSettingsSavedAsANameAtTheNextStart) {
     EXPECT_EQ(Opt->MP3Edit->text(), ProgramDir() + "Saved/");
     Pick(Opt->SettingsCombo[1], "alpha");
     EXPECT_EQ(Opt->DlgBitRate, 64);
-    EXPECT_EQ(Opt->MP3Edit->text(), Main->State.Mp3Folder);
+    EXPECT_EQ(Opt->MP3Edit->text(), Main->Session.State().Mp3Folder);
 }
 
 TEST_F(ProfilesTest, OddNamesRestoredAtALaterStart) {

@@ -78,7 +78,7 @@ class UploadFlowTest : public WindowTest {
         Main->show();
         Main->SourcePage().FilesList->setCurrentItem(
             Main->SourcePage().FilesList->findItems("my message", Qt::MatchExactly).value(0));
-        Main->State.Generated = true;
+        Main->Session.PublishedSetGenerated();
         if (writeFiles)
             for (int i = 0; i < kExt.size(); ++i) {
                 const QByteArray bytes = QByteArray(i == 0 ? 200000 : 500, char('a' + i)) + "end";
@@ -130,7 +130,8 @@ TEST_F(UploadFlowTest, RequestChecksInOrderWithTheirMessages) {
     const std::vector<Case> cases = {
         {"nothing chosen", [this] { Main->SourcePage().FilesList->clearSelection(); },
          "You have to select a sound before you can upload the audio flash"},
-        {"not generated", [this] { Main->State.Generated = false; },
+        // an edit that outdates the set
+        {"not generated", [this] { Main->Session.TranscriptEdited(); },
          "You must generate the player before you can go to the next step"},
         {"two files missing: the first is named",
          [this] {
@@ -178,9 +179,10 @@ TEST_F(UploadFlowTest, GenerateThenUploadSendsTheFiveFilesAndCompletes) {
           "</body></html>\r\n");
     Touch(Mp3Dir() + "my message.mp3", QByteArray(150000, 'm'));
     Open(false);
-    Main->State.Generated = false;
+    Main->Session.TranscriptEdited(); // an edit that outdates the set Open made
+    ASSERT_FALSE(Main->Session.State().Generated);
     Main->GeneratePage().GenerateBtn->click();
-    ASSERT_TRUE(Main->State.Generated);
+    ASSERT_TRUE(Main->Session.State().Generated);
     ASSERT_EQ(Responder.Alerts.size(), 1u); // "Files Generated!"
     Responder.Alerts.clear();
     for (const QString& ext : kExt) {
@@ -248,14 +250,14 @@ TEST_F(UploadFlowTest, StoredPassiveSettingMakesTheUploadPassive) {
         GTEST_SKIP() << server.Error.toStdString();
     TSettingsStore(SettingsFile()).WriteBool("Settings", "Passive", true);
     Open();
-    EXPECT_TRUE(Main->State.FtpPassive);
+    EXPECT_TRUE(Main->Session.State().FtpPassive);
     Upload(server.Port());
     EXPECT_TRUE(Responder.Messages.empty());
     EXPECT_EQ(LogLines().filter("> EPSV").size(), 5);
     EXPECT_TRUE(LogLines().filter("> PORT").isEmpty());
     EXPECT_TRUE(QFile::exists(server.Root() + "my_message_email.htm"));
     // saved back as it was read; a store without it reads as active mode
-    Main->State.FtpPassive = false;
+    ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpPassive = false; });
     ASSERT_TRUE(Main->close());
     delete Main;
     Main = nullptr;
@@ -268,7 +270,7 @@ TEST_F(UploadFlowTest, StoredTlsSettingNeverFallsBackToClearText) {
         GTEST_SKIP() << server.Error.toStdString();
     TSettingsStore(SettingsFile()).WriteBool("Settings", "TLS", true);
     Open();
-    EXPECT_TRUE(Main->State.FtpTls);
+    EXPECT_TRUE(Main->Session.State().FtpTls);
     Upload(server.Port());
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_TRUE(Responder.Messages[0].Text.contains("does not offer a secure connection"))
@@ -346,7 +348,7 @@ TEST_F(UploadFlowTest, OverSftpAnUnknownServerIsPutToTheUserFirst) {
         GTEST_SKIP() << server.Error.toStdString();
     QTemporaryDir keys;
     Open();
-    Main->State.FtpSftp = true;
+    ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpSftp = true; });
     KnownHosts = keys.path() + "/known_hosts";
     SshDir = keys.path();
     Main->UploadPage().FTPEdit->setText(QString("127.0.0.1:%1").arg(server.Port()));
@@ -390,7 +392,7 @@ TEST_F(UploadFlowTest, EnterOnTheUnknownKeyQuestionTrustsNothing) {
         GTEST_SKIP() << server.Error.toStdString();
     QTemporaryDir keys;
     Open();
-    Main->State.FtpSftp = true;
+    ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpSftp = true; });
     KnownHosts = keys.path() + "/known_hosts";
     SshDir = keys.path();
     Main->UploadPage().UserEdit->setText(TSshServer::User);
@@ -422,7 +424,7 @@ TEST_F(UploadFlowTest, OverTlsACertificateNoAuthorityVouchesForIsPutToTheUserFir
     if (!server.Start())
         GTEST_SKIP() << server.Error.toStdString();
     Open();
-    Main->State.FtpTls = true;
+    ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpTls = true; });
     // beside the SSH servers' keys, in the user's own config folder
     const QString known = DefaultKnownCertsFile();
     EXPECT_EQ(QFileInfo(known).absolutePath(), QFileInfo(DefaultKnownHostsFile()).absolutePath());
@@ -609,7 +611,7 @@ TEST_F(UploadFlowTest, CancelMidFileLeavesTheLiveFilesAsTheyWere) {
         if (kind == Sftp) {
             if (!sshd.Start())
                 GTEST_SKIP() << sshd.Error.toStdString();
-            Main->State.FtpSftp = true;
+            ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.FtpSftp = true; });
             Touch(keys.path() + "/known_hosts", sshd.KnownHostsLine().toUtf8() + "\n");
             KnownHosts = keys.path() + "/known_hosts";
             SshDir = keys.path();
@@ -620,7 +622,8 @@ TEST_F(UploadFlowTest, CancelMidFileLeavesTheLiveFilesAsTheyWere) {
         } else {
             if (!vsftpd.Start(kind == Ftps))
                 GTEST_SKIP() << vsftpd.Error.toStdString();
-            Main->State.FtpTls = Main->State.FtpPassive = kind == Ftps;
+            ChangeAccounts(Main->Session,
+                           [&](TUploadAccounts& a) { a.FtpTls = a.FtpPassive = kind == Ftps; });
             Job->ExtraAuthorities = QSslCertificate::fromPath(vsftpd.Cert());
             Main->UploadPage().FTPEdit->setText(QString("localhost:%1").arg(vsftpd.Port()));
             Main->UploadPage().UserEdit->setText(TVsftpd::User);
@@ -809,31 +812,31 @@ TEST_F(UploadFlowTest, AWindowOnItsOwnRunsTheRequestItWasGiven) {
 
 TEST_F(UploadFlowTest, HostedModeEditsFollowTheirOwnRules) {
     Open(false);
-    Main->State.OwnServerMode = false;
-    const QString ownHost = Main->State.FtpHost, ownUser = Main->State.FtpUser;
+    ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.OwnServerMode = false; });
+    const QString ownHost = Main->Session.State().FtpHost, ownUser = Main->Session.State().FtpUser;
     Main->UploadPage().UserEdit->setText("anna");
-    EXPECT_EQ(Main->State.HostedUser, "anna");
-    EXPECT_EQ(Main->State.HostedFolder, "/");
+    EXPECT_EQ(Main->Session.State().HostedUser, "anna");
+    EXPECT_EQ(Main->Session.State().HostedFolder, "/");
     EXPECT_EQ(Main->UploadPage().FolderEdit->text(), "/");
     EXPECT_EQ(Main->UploadPage().URLEdit->text(), Main->GetFtpHost());
     Main->UploadPage().PassEdit->setText("pw");
-    EXPECT_EQ(Main->State.HostedPass, "pw");
+    EXPECT_EQ(Main->Session.State().HostedPass, "pw");
     Main->UploadPage().FTPEdit->setText("elsewhere");
     Main->UploadPage().FolderEdit->setText("sub");
-    EXPECT_EQ(Main->State.HostedFolder, "/");
-    EXPECT_EQ(Main->State.FtpHost, ownHost);
-    EXPECT_EQ(Main->State.FtpUser, ownUser);
+    EXPECT_EQ(Main->Session.State().HostedFolder, "/");
+    EXPECT_EQ(Main->Session.State().FtpHost, ownHost);
+    EXPECT_EQ(Main->Session.State().FtpUser, ownUser);
 }
 
 TEST_F(UploadFlowTest, AccountComesFromTheEditsOfTheCurrentMode) {
     Open(false);
     Main->UploadPage().FTPEdit->setText("ftp.own.test");
-    Main->State.FtpHost = "stale";
+    Main->Session.SetSiteName("stale");
     EXPECT_EQ(Main->GetFtpHost(), "ftp.own.test");
     EXPECT_EQ(Main->GetFtpUser(), "tester");
     EXPECT_EQ(Main->GetFtpPass(), "s3cret!");
     EXPECT_EQ(Main->GetFtpFolder(), "");
-    Main->State.OwnServerMode = false;
+    ChangeAccounts(Main->Session, [](TUploadAccounts& a) { a.OwnServerMode = false; });
     EXPECT_TRUE(Main->GetFtpHost().startsWith("tester."));
     EXPECT_EQ(Main->GetFtpUser(), Main->GetFtpHost());
     EXPECT_EQ(Main->GetFtpPass(), "s3cret!");

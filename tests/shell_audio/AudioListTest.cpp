@@ -104,7 +104,7 @@ TEST_F(Step1Test, ListsMp3FilesWithoutExtensionSorted) {
     // letter case does not order the list
     EXPECT_EQ(Entries(), (QStringList{".hidden", "A", "apple", "b", "c.mp3", "Zoo"}));
     EXPECT_EQ(Selected(), "");
-    EXPECT_EQ(Main->State.TempWavName, Mp3Dir() + "MRL_TMP.WAV");
+    EXPECT_EQ(Main->Session.State().TempWavName, Mp3Dir() + "MRL_TMP.WAV");
 }
 
 TEST_F(Step1Test, PlayerButtonAppearances) {
@@ -132,34 +132,34 @@ TEST_F(Step1Test, ChoosingAFileOpensItAndForgetsTheGeneratedSet) {
     Open();
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, true}));
     Main->SourcePage().PlayRadio->click();
-    EXPECT_EQ(Main->State.SourceMode, "play");
+    EXPECT_EQ(Main->Session.State().SourceMode, "play");
     EXPECT_TRUE(Main->SourcePage().FilesList->isVisibleTo(Main->SourcePage().sourceGroup));
     EXPECT_FALSE(Main->SourcePage().FnameEdit->isVisibleTo(Main->SourcePage().sourceGroup));
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, false}))
         << "nothing selected";
 
-    Main->State.Generated = true;
+    Main->Session.PublishedSetGenerated();
     Main->SetUploadOk(true);
     Main->GeneratePage().GenerateProgress->setValue(100);
     Choose("Hello world");
-    EXPECT_EQ(Main->State.PlayFileName, Mp3Dir() + "Hello world.mp3");
+    EXPECT_EQ(Main->Session.State().PlayFileName, Mp3Dir() + "Hello world.mp3");
     EXPECT_EQ(Main->SourcePage().Player->FileName, Mp3Dir() + "Hello world.mp3");
     EXPECT_TRUE(Main->SourcePage().Player->IsOpen());
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{true, false, false, false}));
-    EXPECT_FALSE(Main->State.Generated);
+    EXPECT_FALSE(Main->Session.State().Generated);
     EXPECT_FALSE(Main->UploadOk());
     EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 0);
     EXPECT_TRUE(Responder.Messages.empty());
 
     // a file the player cannot open: its error, and the rest is left alone
-    Main->State.Generated = true;
+    Main->Session.PublishedSetGenerated();
     Choose("broken");
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
-    EXPECT_TRUE(Main->State.Generated);
+    EXPECT_TRUE(Main->Session.State().Generated);
 
     Main->SourcePage().RecRadio->click();
-    EXPECT_EQ(Main->State.SourceMode, "rec");
+    EXPECT_EQ(Main->Session.State().SourceMode, "rec");
     EXPECT_FALSE(Main->SourcePage().FilesList->isVisibleTo(Main->SourcePage().sourceGroup));
     EXPECT_FALSE(Main->SourcePage().Player->IsOpen());
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, true}));
@@ -201,7 +201,7 @@ TEST_F(Step1Test, DeleteAsksFirstAndRemovesOnlyWhatWasDeleted) {
     EXPECT_EQ(Entries(), (QStringList{"gone", "keep"}));
     Main->SourcePage().PlayRadio->click();
     Choose("gone");
-    Main->State.Generated = true;
+    Main->Session.PublishedSetGenerated();
     Responder.MessageAnswers = {mrCancel};
     Main->FilesListKeyDown(Qt::Key_Delete);
     ASSERT_EQ(Responder.Messages.size(), 1u);
@@ -210,14 +210,14 @@ TEST_F(Step1Test, DeleteAsksFirstAndRemovesOnlyWhatWasDeleted) {
     EXPECT_EQ(Responder.Messages[0].Buttons, unsigned(mbOK | mbCancel));
     EXPECT_TRUE(QFile::exists(Mp3Dir() + "gone.mp3"));
     EXPECT_TRUE(QFile::exists(Mp3Dir() + "gone.transcript.txt"));
-    EXPECT_TRUE(Main->State.Generated);
+    EXPECT_TRUE(Main->Session.State().Generated);
 
     Main->FilesListKeyDown(Qt::Key_Delete); // answered OK
     EXPECT_FALSE(QFile::exists(Mp3Dir() + "gone.mp3"));
     EXPECT_FALSE(QFile::exists(Mp3Dir() + "gone.transcript.txt"));
     EXPECT_TRUE(QFile::exists(Mp3Dir() + "keep.transcript.txt"));
     EXPECT_EQ(Entries(), QStringList{"keep"});
-    EXPECT_FALSE(Main->State.Generated);
+    EXPECT_FALSE(Main->Session.State().Generated);
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{false, false, false, false}));
 }
 
@@ -228,8 +228,11 @@ TEST_F(Step1Test, ImportValidatesCopiesAndSelectsTheLastCopied) {
     Touch(Source->path() + "/note.mp3", "hello world");
     Touch(Source->path() + "/empty.mp3", "");
     CopyTone(Source->path() + "/two.mp3");
+    WriteSettings("Murmelo Settings Store 1\n"
+                  "[Software\\Vantrel Software\\Murmelo.net\\Settings]\n"
+                  "\"ImportPath\"=\"/somewhere/\"\n");
     Open();
-    Main->State.ImportPath = "/somewhere/";
+    ASSERT_EQ(Main->Session.State().ImportPath, "/somewhere/");
     Responder.FileAnswers.push_back({Source->path() + "/one.mp3", Source->path() + "/fake.mp3",
                                      Source->path() + "/note.mp3", Source->path() + "/empty.mp3",
                                      Source->path() + "/two.mp3"});
@@ -245,7 +248,7 @@ TEST_F(Step1Test, ImportValidatesCopiesAndSelectsTheLastCopied) {
     }
     EXPECT_EQ(Entries(), (QStringList{"one", "two"}));
     EXPECT_EQ(Selected(), "two");
-    EXPECT_EQ(Main->State.ImportPath, Source->path() + "/");
+    EXPECT_EQ(Main->Session.State().ImportPath, Source->path() + "/");
     for (const char* refused : {"fake.mp3", "note.mp3", "empty.mp3"})
         EXPECT_FALSE(QFile::exists(Mp3Dir() + refused)) << refused;
 }
@@ -311,14 +314,14 @@ TEST_F(Step1Test, ReplaceQuestionAnswers) {
 TEST_F(Step1Test, RecordingRefusals) {
     CopyTone(Mp3Dir() + "taken.mp3");
     Open();
-    Main->State.CaptureDevice = -1;
+    Main->Session.SetCaptureDevice(-1);
     Main->imgRecClick();
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_EQ(Responder.Messages.back().Text, "There are not Wave In Devices");
     EXPECT_TRUE(Main->SourcePage().RecRadio->isEnabled() &&
                 Main->SourcePage().PlayRadio->isEnabled());
 
-    Main->State.CaptureDevice = 0;
+    Main->Session.SetCaptureDevice(0);
     Main->SourcePage().FnameEdit->clear();
     Main->imgRecClick();
     EXPECT_EQ(Responder.Messages.back().Text, "Must provide a file name");
@@ -364,16 +367,16 @@ void WriteRecording(const QString& path, int rate, int channels, double seconds)
 TEST_F(Step1Test, StopConvertsTheRecordingListsItAndAlertsOnce) {
     Open();
     Main->SourcePage().FnameEdit->setText("Fresh take");
-    WriteRecording(Main->State.TempWavName, 22050, 1, 1.0);
+    WriteRecording(Main->Session.State().TempWavName, 22050, 1, 1.0);
     std::vector<int> progress;
     QObject::connect(Main->SourcePage().MP3Progress, &QProgressBar::valueChanged,
                      [&progress](int v) { progress.push_back(v); });
     Main->imgStopClick();
     EXPECT_TRUE(QFile::exists(Mp3Dir() + "Fresh take.mp3"));
-    EXPECT_FALSE(QFile::exists(Main->State.TempWavName));
+    EXPECT_FALSE(QFile::exists(Main->Session.State().TempWavName));
     EXPECT_EQ(Selected(), "Fresh take");
     EXPECT_TRUE(Main->SourcePage().PlayRadio->isChecked());
-    EXPECT_EQ(Main->State.SourceMode, "play");
+    EXPECT_EQ(Main->Session.State().SourceMode, "play");
     EXPECT_TRUE(Main->SourcePage().Player->IsOpen());
     EXPECT_NE(std::find(progress.begin(), progress.end(), 100), progress.end());
     EXPECT_EQ(Main->SourcePage().MP3Progress->value(), 0);
@@ -385,16 +388,16 @@ TEST_F(Step1Test, StopConvertsTheRecordingListsItAndAlertsOnce) {
     // ticking the box silences the alert for later recordings
     Main->SourcePage().RecRadio->click();
     Main->SourcePage().FnameEdit->setText("Second take");
-    WriteRecording(Main->State.TempWavName, 22050, 1, 0.3);
+    WriteRecording(Main->Session.State().TempWavName, 22050, 1, 0.3);
     Responder.AlertActions.push_back([](QDialog* d) {
         static_cast<TMessageForm*>(d)->NotShowCheckBox->setChecked(true);
         return int(mrOk);
     });
     Main->imgStopClick();
-    EXPECT_FALSE(Main->State.AlertRecordingComplete);
+    EXPECT_FALSE(Main->Session.State().AlertRecordingComplete);
     Main->SourcePage().RecRadio->click();
     Main->SourcePage().FnameEdit->setText("Third take");
-    WriteRecording(Main->State.TempWavName, 22050, 1, 0.3);
+    WriteRecording(Main->Session.State().TempWavName, 22050, 1, 0.3);
     Main->imgStopClick();
     EXPECT_EQ(Responder.Alerts.size(), 2u);
     EXPECT_EQ(Entries(), (QStringList{"Fresh take", "Second take", "Third take"}));
@@ -406,7 +409,7 @@ TEST_F(Step1Test, ConversionKeepsTheNameItStartedWithAndLocksTheChoices) {
     Open();
     Main->SourcePage().FnameEdit->setText("Fresh take");
     EXPECT_TRUE(Main->SourcePage().FnameEdit->isEnabled());
-    WriteRecording(Main->State.TempWavName, 22050, 1, 1.0);
+    WriteRecording(Main->Session.State().TempWavName, 22050, 1, 1.0);
     bool changed = false;
     QObject::connect(Main->SourcePage().MP3Progress, &QProgressBar::valueChanged, [&](int v) {
         if (changed || v == 0)
@@ -432,12 +435,12 @@ TEST_F(Step1Test, ConversionKeepsTheNameItStartedWithAndLocksTheChoices) {
 TEST_F(Step1Test, FailedConversionKeepsTheRecording) {
     Open();
     Main->SourcePage().FnameEdit->setText("Lost?");
-    Touch(Main->State.TempWavName, QByteArray(20, '\0')); // shorter than a header
+    Touch(Main->Session.State().TempWavName, QByteArray(20, '\0')); // shorter than a header
     Main->imgStopClick();
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_EQ(Responder.Messages[0].Text, "Read Error");
     EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
-    EXPECT_TRUE(QFile::exists(Main->State.TempWavName));
+    EXPECT_TRUE(QFile::exists(Main->Session.State().TempWavName));
     EXPECT_TRUE(Responder.Alerts.empty());
     EXPECT_EQ(Main->SourcePage().FilesList->count(), 0);
     EXPECT_EQ(Appearance(), (std::array<bool, 4>{true, false, false, false}));
@@ -465,7 +468,7 @@ TEST_F(Step1Test, NamesThatCannotWorkAreRefusedAtRecAndAtImport) {
     };
     CopyTone(Mp3Dir() + "a b.mp3");
     Open();
-    Main->State.CaptureDevice = 0;
+    Main->Session.SetCaptureDevice(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name.toStdString());
         Responder.Messages.clear();
@@ -541,7 +544,8 @@ TEST_F(Step1Test, AFailedRetakeKeepsTheEarlierRecordingAndAWholeOneReplacesIt) {
     const QByteArray earlier = ReadAll(Mp3Dir() + "taken.mp3");
     Open();
     Main->SourcePage().FnameEdit->setText("taken");
-    Touch(Main->State.TempWavName, QByteArray(20, '\0')); // a capture that came out broken
+    Touch(Main->Session.State().TempWavName,
+          QByteArray(20, '\0')); // a capture that came out broken
     Main->imgStopClick();
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_EQ(Responder.Messages[0].Text,
@@ -551,21 +555,22 @@ TEST_F(Step1Test, AFailedRetakeKeepsTheEarlierRecordingAndAWholeOneReplacesIt) {
     EXPECT_EQ(Entries(), QStringList{"taken"});
 
     // no capture file at all: the same assurance
-    QFile::remove(Main->State.TempWavName);
+    QFile::remove(Main->Session.State().TempWavName);
     Main->imgStopClick();
     EXPECT_TRUE(Responder.Messages.back().Text.endsWith(
         "\r\n\r\nYour earlier recording \"taken\" is kept as it was."));
     EXPECT_EQ(ReadAll(Mp3Dir() + "taken.mp3"), earlier);
 
     // a whole take replaces it in one step, listed once and chosen
-    Main->State.Generated = true;
-    WriteRecording(Main->State.TempWavName, 22050, 1, 1.0);
+    Main->Session.PublishedSetGenerated();
+    WriteRecording(Main->Session.State().TempWavName, 22050, 1, 1.0);
     Main->imgStopClick();
     EXPECT_NE(ReadAll(Mp3Dir() + "taken.mp3"), earlier);
     EXPECT_FALSE(QFile::exists(Mp3Dir() + "taken.mp3.part"));
     EXPECT_EQ(Entries(), QStringList{"taken"});
     EXPECT_EQ(Selected(), "taken");
-    EXPECT_FALSE(Main->State.Generated) << "the published set was made from the earlier take";
+    EXPECT_FALSE(Main->Session.State().Generated)
+        << "the published set was made from the earlier take";
 }
 
 } // namespace

@@ -63,7 +63,7 @@ class PolishRecordingTest : public WindowTest {
         Pump(400);
         if (!keepWav.isEmpty()) {
             Main->StopDSPRecord();
-            ASSERT_TRUE(QFile::copy(Main->State.TempWavName, keepWav));
+            ASSERT_TRUE(QFile::copy(Main->Session.State().TempWavName, keepWav));
         }
         Main->imgStopClick();
     }
@@ -81,9 +81,9 @@ TEST_F(PolishRecordingTest, TheBoxGoesWithANewRecordingsName) {
     Main->RecRadioClick();
     EXPECT_TRUE(Main->SourcePage().PolishCheck->isVisibleTo(Main->SourcePage().sourceGroup));
     Main->SourcePage().PolishCheck->click();
-    EXPECT_TRUE(Main->State.Polish);
+    EXPECT_TRUE(Main->Session.State().Polish);
     Main->SourcePage().PolishCheck->click();
-    EXPECT_FALSE(Main->State.Polish);
+    EXPECT_FALSE(Main->Session.State().Polish);
 }
 
 TEST_F(PolishRecordingTest, ATickedTakeComesOutTrimmedAtWebLoudness) {
@@ -100,7 +100,7 @@ TEST_F(PolishRecordingTest, ATickedTakeComesOutTrimmedAtWebLoudness) {
     ASSERT_EQ(Responder.Alerts.size(), 1u);
     const QString mp3 = Mp3Dir() + "Polished.mp3";
     ASSERT_TRUE(QFile::exists(mp3));
-    EXPECT_FALSE(QFile::exists(Main->State.TempWavName));
+    EXPECT_FALSE(QFile::exists(Main->Session.State().TempWavName));
 
     const Loudness out = MeasureWithFfmpeg(mp3);
     ASSERT_TRUE(out.Ok);
@@ -139,7 +139,7 @@ TEST_F(PolishRecordingTest, ARoomWithoutSpeechIsKeptWholeAndTheUserTold) {
     ASSERT_EQ(Responder.Alerts.size(), 1u) << "and the recording is complete as ever";
     // kept whole: exactly what an unpolished conversion of the take makes
     const QString plain = dir.filePath("plain.mp3");
-    ConvertToMp3(wav, plain, {kRate, 1, Main->State.BitRate, 1}, {});
+    ConvertToMp3(wav, plain, {kRate, 1, Main->Session.State().BitRate, 1}, {});
     EXPECT_TRUE(ReadAll(Mp3Dir() + "Room.mp3") == ReadAll(plain));
 }
 
@@ -151,12 +151,12 @@ TEST_F(PolishRecordingTest, UntickedTheRecordingIsConvertedAsAlways) {
     const SpeechTake take = MakeSpeechTake(dir.path(), kRate, 1);
     ASSERT_FALSE(take.Take.empty());
     Open();
-    ASSERT_FALSE(Main->State.Polish);
+    ASSERT_FALSE(Main->Session.State().Polish);
     const QString wav = dir.filePath("take.wav");
     Record("As said", take.Take, wav);
     EXPECT_TRUE(Responder.Messages.empty());
     const QString plain = dir.filePath("plain.mp3");
-    ConvertToMp3(wav, plain, {kRate, 1, Main->State.BitRate, 1}, {});
+    ConvertToMp3(wav, plain, {kRate, 1, Main->Session.State().BitRate, 1}, {});
     const QByteArray made = ReadAll(Mp3Dir() + "As said.mp3");
     EXPECT_FALSE(made.isEmpty());
     EXPECT_TRUE(made == ReadAll(plain)) << "byte for byte the unpolished conversion";

@@ -66,7 +66,7 @@ class RecordingTest : public WindowTest {
 TEST_F(RecordingTest, RecAndStopMakeASelectedMp3OfTheTone) {
     MURMELO_REQUIRE_PULSE();
     Open();
-    ASSERT_EQ(Main->State.CaptureDevice, 0) << "the sound server's microphone is found";
+    ASSERT_EQ(Main->Session.State().CaptureDevice, 0) << "the sound server's microphone is found";
     Main->NextBtn0Click();
     Main->SourcePage().FnameEdit->setText("Tone test");
     Main->imgRecClick();
@@ -85,7 +85,7 @@ TEST_F(RecordingTest, RecAndStopMakeASelectedMp3OfTheTone) {
     // End the capture first to look at the finished WAV file, then Stop
     // converts it exactly as after a capture ended by the button itself.
     Main->StopDSPRecord();
-    QFile wavFile(Main->State.TempWavName);
+    QFile wavFile(Main->Session.State().TempWavName);
     ASSERT_TRUE(wavFile.open(QIODevice::ReadOnly));
     const QByteArray wav = wavFile.readAll();
     wavFile.close();
@@ -102,7 +102,7 @@ TEST_F(RecordingTest, RecAndStopMakeASelectedMp3OfTheTone) {
     Main->imgStopClick();
     const QString mp3 = Mp3Dir() + "Tone test.mp3";
     ASSERT_TRUE(QFile::exists(mp3));
-    EXPECT_FALSE(QFile::exists(Main->State.TempWavName));
+    EXPECT_FALSE(QFile::exists(Main->Session.State().TempWavName));
     ASSERT_NE(Main->SourcePage().FilesList->currentItem(), nullptr);
     EXPECT_EQ(Main->SourcePage().FilesList->currentItem()->text(), "Tone test");
     EXPECT_TRUE(Main->SourcePage().PlayRadio->isChecked());
@@ -158,7 +158,7 @@ TEST_F(RecordingTest, ARetakeUnderATakenNameKeepsTheEarlierFileUntilItIsWhole) {
 TEST_F(RecordingTest, AMicrophoneLostMidRecordingIsReportedAndWhatWasSaidKept) {
     MURMELO_REQUIRE_PULSE();
     Open();
-    ASSERT_EQ(Main->State.CaptureDevice, 0);
+    ASSERT_EQ(Main->Session.State().CaptureDevice, 0);
     Main->NextBtn0Click();
     Main->SourcePage().FnameEdit->setText("Cut short");
     Main->imgRecClick();
@@ -181,7 +181,7 @@ TEST_F(RecordingTest, AMicrophoneLostMidRecordingIsReportedAndWhatWasSaidKept) {
     EXPECT_FALSE(Main->SourcePage().Recorder->Recording());
     const QString mp3 = Mp3Dir() + "Cut short.mp3";
     ASSERT_TRUE(QFile::exists(mp3));
-    EXPECT_FALSE(QFile::exists(Main->State.TempWavName));
+    EXPECT_FALSE(QFile::exists(Main->Session.State().TempWavName));
     ASSERT_NE(Main->SourcePage().FilesList->currentItem(), nullptr);
     EXPECT_EQ(Main->SourcePage().FilesList->currentItem()->text(), "Cut short");
     EXPECT_TRUE(Main->SourcePage().PlayRadio->isChecked());
@@ -213,7 +213,7 @@ TEST_F(RecordingTest, PlayPauseResumeAndTheEndIsNoticed) {
     ASSERT_TRUE(Main->SourcePage().Player->IsOpen());
 
     Main->imgPlayClick();
-    EXPECT_TRUE(Main->State.Playing);
+    EXPECT_TRUE(Main->Session.State().Playing);
     EXPECT_TRUE(Active(Main->SourcePage().imgPauseDisabled) &&
                 Active(Main->SourcePage().imgStopDisabled));
     EXPECT_FALSE(Main->SourcePage().NextBtn->isEnabled());
@@ -221,28 +221,28 @@ TEST_F(RecordingTest, PlayPauseResumeAndTheEndIsNoticed) {
     EXPECT_TRUE(Main->SourcePage().FinishBtn->isEnabled());
     Pump(300);
     Main->imgPauseClick();
-    EXPECT_TRUE(Main->State.Paused);
+    EXPECT_TRUE(Main->Session.State().Paused);
     EXPECT_TRUE(Active(Main->SourcePage().imgPlayDisabled) &&
                 Active(Main->SourcePage().imgPauseDisabled));
     const qint64 held = Main->SourcePage().Player->Position();
     Pump(700); // paused: the end timer must not take it for the end
-    EXPECT_TRUE(Main->State.Playing);
+    EXPECT_TRUE(Main->Session.State().Playing);
     EXPECT_EQ(Main->SourcePage().Player->Position(), held);
     EXPECT_FALSE(Main->SourcePage().NextBtn->isEnabled());
     Main->imgPauseClick();
-    EXPECT_FALSE(Main->State.Paused);
+    EXPECT_FALSE(Main->Session.State().Paused);
     EXPECT_EQ(Main->SourcePage().Player->Mode(), TMPModes::mpPlaying);
 
     // play to the end: within half a second of the player stopping, the
     // wizard is back to "play" with its buttons
     QElapsedTimer total, sinceEnd;
     total.start();
-    while (Main->State.Playing && total.elapsed() < 15000) {
+    while (Main->Session.State().Playing && total.elapsed() < 15000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (!sinceEnd.isValid() && Main->SourcePage().Player->Mode() == TMPModes::mpStopped)
             sinceEnd.start();
     }
-    ASSERT_FALSE(Main->State.Playing) << "the end of playback was never noticed";
+    ASSERT_FALSE(Main->Session.State().Playing) << "the end of playback was never noticed";
     ASSERT_TRUE(sinceEnd.isValid());
     EXPECT_LE(sinceEnd.elapsed(), 750); // one 500 ms tick, with room for a loaded machine
     EXPECT_TRUE(Active(Main->SourcePage().imgPlayDisabled));

@@ -88,7 +88,7 @@ TEST_F(MainCatalogueTest, EveryStringsKeyReachesTheMainWindowFromItsOwnSection) 
     texts << ApplicationTitle() << main->SourcePage().Chart1->Title()
           << main->SourcePage().Chart2->Title();
     // the site label's words for SFTP, shown once SFTP is chosen
-    main->State.FtpSftp = true;
+    ChangeAccounts(main->Session, [](TUploadAccounts& a) { a.FtpSftp = true; });
     main->UploadPage().ShowSiteScheme();
     texts << main->UploadPage().FTPLabel->text();
     const QString all = texts.join(u'\x1f');

@@ -91,12 +91,12 @@ TEST_F(MainWindowTest, DesignedWindowOnItsWelcomePage) {
           "imgHelp6ZEP",   "StartOverBtn"})
         EXPECT_NE(Main->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     // defaults of the state after start-up
-    EXPECT_EQ(Main->State.SourceMode, "rec");
-    EXPECT_EQ(Main->State.CodeMode, "email");
-    EXPECT_EQ(Main->State.Mp3Folder, Mp3Dir());
-    EXPECT_EQ(Main->State.GenFolder, GenDir());
-    EXPECT_EQ(Main->State.TempWavName, Mp3Dir() + "MRL_TMP.WAV");
-    EXPECT_EQ(Main->State.RecFileName, Mp3Dir() + "My New File Name.mp3");
+    EXPECT_EQ(Main->Session.State().SourceMode, "rec");
+    EXPECT_EQ(Main->Session.State().CodeMode, "email");
+    EXPECT_EQ(Main->Session.State().Mp3Folder, Mp3Dir());
+    EXPECT_EQ(Main->Session.State().GenFolder, GenDir());
+    EXPECT_EQ(Main->Session.State().TempWavName, Mp3Dir() + "MRL_TMP.WAV");
+    EXPECT_EQ(Main->Session.State().RecFileName, Mp3Dir() + "My New File Name.mp3");
     EXPECT_TRUE(Main->PlayerPage().PlayBtnCheck->isChecked());
     EXPECT_FALSE(Main->PlayerPage().AutoStartCheck->isChecked());
     EXPECT_TRUE(Main->SourcePage().imgPlayDisabled->isVisibleTo(Main->SourcePage().controlsGroup));
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, NextGuardsShowTheirMessageAtTheStandardPosition) {
     Select(Main->SourcePage().FilesList, "My voice");
     Main->NextBtn3Click();
     EXPECT_EQ(LastMessage(), kGenerate);
-    Main->State.Generated = true;
+    Main->Session.PublishedSetGenerated();
     for (const char* ext : {".mp3", ".swf", ".htm"})
         Touch(GenDir() + "My_voice" + ext);
     const size_t before = Responder.Messages.size();
@@ -226,7 +226,7 @@ TEST_F(MainWindowTest, BackStartOverAndNameProposal) {
     Open();
     Main->NextBtn0Click();
     EXPECT_EQ(Main->SourcePage().FnameEdit->text(), "My New File Name 2");
-    EXPECT_EQ(Main->State.RecFileName, Mp3Dir() + "My New File Name 2.mp3");
+    EXPECT_EQ(Main->Session.State().RecFileName, Mp3Dir() + "My New File Name 2.mp3");
     Main->BackBtn1Click();
     EXPECT_EQ(Page(), 0);
     Main->PageControl()->setCurrentIndex(2);
@@ -236,12 +236,12 @@ TEST_F(MainWindowTest, BackStartOverAndNameProposal) {
     EXPECT_EQ(Main->SourcePage().FnameEdit->text(), "My New File Name 2");
     // Start Over changes nothing but the page
     Main->SourcePage().FnameEdit->setText("kept");
-    Main->State.Generated = true;
+    Main->Session.PublishedSetGenerated();
     Main->PageControl()->setCurrentIndex(5);
     Main->StartOverBtnClick();
     EXPECT_EQ(Page(), 1);
     EXPECT_EQ(Main->SourcePage().FnameEdit->text(), "kept");
-    EXPECT_TRUE(Main->State.Generated);
+    EXPECT_TRUE(Main->Session.State().Generated);
     struct Back {
         void (TMainForm1::*Handler)();
         int From, To;
@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, UploadReminderProtocol) {
     Responder.AlertActions.push_back([](QDialog*) { return int(mrCancel); });
     Main->NextBtn4Click();
     EXPECT_EQ(Page(), 5);
-    EXPECT_TRUE(Main->State.AlertUploadNotComplete);
+    EXPECT_TRUE(Main->Session.State().AlertUploadNotComplete);
     // ticking "do not remind again" turns it off whatever closed it
     Main->PageControl()->setCurrentIndex(4);
     Responder.AlertActions.push_back([](QDialog* d) {
@@ -296,12 +296,12 @@ TEST_F(MainWindowTest, UploadReminderProtocol) {
     });
     Main->NextBtn4Click();
     EXPECT_EQ(Page(), 4);
-    EXPECT_FALSE(Main->State.AlertUploadNotComplete);
+    EXPECT_FALSE(Main->Session.State().AlertUploadNotComplete);
     Main->NextBtn4Click();
     EXPECT_EQ(Page(), 5);
     EXPECT_EQ(Responder.Alerts.size(), 4u);
     // a good upload skips the reminder
-    Main->State.AlertUploadNotComplete = true;
+    Main->Session.SetAlert(TAlert::UploadNotComplete, true);
     Main->SetUploadOk(true);
     Main->PageControl()->setCurrentIndex(4);
     Main->NextBtn4Click();
@@ -317,8 +317,8 @@ TEST_F(MainWindowTest, CloseCancelWritesNothingOkSavesEverything) {
     }
     const QByteArray before = StoreBytes();
     Open();
-    Main->State.FtpHost = "ftp.after.example";
-    Main->State.AlertFilesGenerated = false;
+    Main->Session.SetSiteName("ftp.after.example");
+    Main->Session.SetAlert(TAlert::FilesGenerated, false);
     Responder.MessageAnswers.push_back(mrCancel);
     EXPECT_FALSE(Main->close());
     EXPECT_TRUE(Main->isVisible());
@@ -332,9 +332,9 @@ TEST_F(MainWindowTest, CloseCancelWritesNothingOkSavesEverything) {
     EXPECT_EQ(StoreBytes(), before);
 
     Open();
-    Main->State.FtpHost = "ftp.after.example";
-    Main->State.AlertFilesGenerated = false;
-    Main->State.SampleRate = 44100;
+    Main->Session.SetSiteName("ftp.after.example");
+    Main->Session.SetAlert(TAlert::FilesGenerated, false);
+    ChangeFormat(Main->Session, [](TRecordingFormat& f) { f.SampleRate = 44100; });
     Main->move(123, 77);
     TReplaceWatch watch(QFileInfo(SettingsFile()).absolutePath(), QFileInfo(SettingsFile()).fileName());
     ASSERT_TRUE(watch.Ok());
@@ -363,7 +363,7 @@ TEST_F(MainWindowTest, SettingsTypedByHandSurviveAndAForeignFileIsLeftAlone) {
                   "\"HZ\"=44100\n; set by the installer\n"
                   "\"MP3Path\"=\"C:\\Sounds\\Mine\"\n");
     Open();
-    EXPECT_EQ(Main->State.SampleRate, 44100);
+    EXPECT_EQ(Main->Session.State().SampleRate, 44100);
     EXPECT_TRUE(Main->close());
     delete Main;
     Main = nullptr;
@@ -427,8 +427,8 @@ TEST_F(MainWindowTest, SettingsLoadedAtShowAndStoredMaximiseRule) {
     EXPECT_FALSE(Main->PlayerPage().PlayBtnCheck->isChecked());
     EXPECT_TRUE(Main->PlayerPage().AutoStartCheck->isChecked());
     EXPECT_EQ(Main->UploadPage().FTPEdit->text(), "ftp.example.net");
-    EXPECT_EQ(Main->State.SampleRate, 44100);
-    EXPECT_EQ(Main->State.BitRate, 32);
+    EXPECT_EQ(Main->Session.State().SampleRate, 44100);
+    EXPECT_EQ(Main->Session.State().BitRate, 32);
     EXPECT_TRUE(Main->PlayerPage().LMDSimpleLabel1->isVisibleTo(&Main->PlayerPage()));
     Main->showNormal();
     Main->FormActivate();
@@ -497,9 +497,12 @@ TEST_F(MainWindowTest, AlertProtocol) {
     EXPECT_EQ(closeForm.size(), QSize(411, 240));
     EXPECT_FALSE(closeForm.windowFlags() & Qt::WindowCloseButtonHint);
 
-    ResetAlerts(Main->State);
-    EXPECT_TRUE(Main->State.AlertUploadNotComplete && Main->State.AlertMp3FolderChanged &&
-                Main->State.AlertFtpSettings);
+    Main->Session.SetAlert(TAlert::UploadNotComplete, false);
+    Main->Session.SetAlert(TAlert::FtpSettings, false);
+    Main->Session.ResetAlerts();
+    EXPECT_TRUE(Main->Session.State().AlertUploadNotComplete &&
+                Main->Session.State().AlertMp3FolderChanged &&
+                Main->Session.State().AlertFtpSettings);
 }
 
 TEST(StandardPositionTest, CentreMovedByOffsetHalvesTruncated) {

@@ -1,6 +1,6 @@
 // Copying one published file: the blocks read, the kept time, the refusals.
 
-#include "web/FileCopy.h"
+#include "core/FileCopy.h"
 #include "WebFixture.h"
 
 #include <QDateTime>

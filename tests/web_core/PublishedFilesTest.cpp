@@ -2,12 +2,12 @@
 // texts that carry them, for the names people type; names refused where they
 // enter; the MP3 file of a list entry in any letter case.
 
+#include "core/PublishedFiles.h"
+#include "WebFixture.h"
 #include "web/EmbedCode.h"
 #include "web/PlayerStyles.h"
-#include "web/PublishedFiles.h"
 #include "web/PublishedSet.h"
 #include "web/WebText.h"
-#include "WebFixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "web/PublishedSet.h"
 #include "WebFixture.h"
-#include "web/FileCopy.h"
-#include "web/PublishedFiles.h"
+#include "core/FileCopy.h"
+#include "core/PublishedFiles.h"
 
 #include <cctype>
 #include <vector>

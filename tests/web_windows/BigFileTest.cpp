@@ -139,7 +139,7 @@ TEST_F(BigFileTest, ALongTalkImportsPublishesAndCopiesWhileTheWindowAnswers) {
         EXPECT_TRUE(watch.SawBetween(10, 30));
     }
     EXPECT_TRUE(Responder.Messages.empty());
-    EXPECT_TRUE(Main->State.Generated);
+    EXPECT_TRUE(Main->Session.State().Generated);
     EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 100);
     ASSERT_TRUE(SameBytes(imported, GenDir() + "Long_talk.mp3"));
     QFile::remove(imported);

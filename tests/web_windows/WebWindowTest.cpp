@@ -96,12 +96,12 @@ TEST_F(WebWindowTest, StartUpSelectsTheFirstPlayerAfterTheStoredOptions) {
     // the rule ends with Play checked and no automatic start
     EXPECT_TRUE(Main->PlayerPage().PlayBtnCheck->isChecked());
     EXPECT_FALSE(Main->PlayerPage().AutoStartCheck->isChecked());
-    EXPECT_TRUE(Main->State.PlayBtn);
-    EXPECT_FALSE(Main->State.AutoStart);
+    EXPECT_TRUE(Main->Session.State().PlayBtn);
+    EXPECT_FALSE(Main->Session.State().AutoStart);
     EXPECT_EQ(Sample("Alpha Wave"), kSample);
     EXPECT_EQ(Sample("blue"), "<missing>");
     const QString tmpl = ProgramDir() + "SWF/Alpha Wave.htm";
-    EXPECT_EQ(Main->State.TemplateFileName, tmpl);
+    EXPECT_EQ(Main->Session.State().TemplateFileName, tmpl);
     EXPECT_EQ(Main->PlayerPage().WB2->LocationURL(), QUrl::fromLocalFile(tmpl));
     EXPECT_EQ(Main->GeneratePage().WB3->LocationURL(), QUrl::fromLocalFile(tmpl));
     EXPECT_TRUE(Responder.Messages.empty());
@@ -139,7 +139,7 @@ TEST_F(WebWindowTest, EachOptionRewritesTheSampleAndClearsTheGeneratedSet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        Main->State.Generated = true;
+        Main->Session.PublishedSetGenerated();
         Main->GeneratePage().GenerateProgress->setValue(100);
         Navigations = 0;
         c.Box->click();
@@ -147,9 +147,9 @@ TEST_F(WebWindowTest, EachOptionRewritesTheSampleAndClearsTheGeneratedSet) {
         EXPECT_EQ(Sample("Blue"), QString(c.Params) + "\r\n");
         EXPECT_EQ(Main->PlayerPage().PlayBtnCheck->isChecked(), c.Play);
         EXPECT_EQ(Main->PlayerPage().AutoStartCheck->isChecked(), c.Auto);
-        EXPECT_EQ(Main->State.PlayBtn, c.Play);
-        EXPECT_EQ(Main->State.AutoStart, c.Auto);
-        EXPECT_FALSE(Main->State.Generated);
+        EXPECT_EQ(Main->Session.State().PlayBtn, c.Play);
+        EXPECT_EQ(Main->Session.State().AutoStart, c.Auto);
+        EXPECT_FALSE(Main->Session.State().Generated);
         EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 0);
     }
     // what the user chose is what the close saves
@@ -166,7 +166,7 @@ TEST_F(WebWindowTest, SampleThatCannotBeWrittenStopsTheClick) {
     AddPlayer("Green");
     QDir().mkpath(ProgramDir() + "SWF/Green.txt"); // the file name is taken by a folder
     Open();
-    Main->State.Generated = true;
+    Main->Session.PublishedSetGenerated();
     Navigations = 0;
     Main->PlayerPage().swfList->setCurrentRow(1);
     ASSERT_EQ(Responder.Messages.size(), 1u);
@@ -175,7 +175,7 @@ TEST_F(WebWindowTest, SampleThatCannotBeWrittenStopsTheClick) {
         << Responder.Messages[0].Text.toStdString();
     EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
     EXPECT_EQ(Navigations, 0);
-    EXPECT_TRUE(Main->State.Generated);
+    EXPECT_TRUE(Main->Session.State().Generated);
 }
 
 // The player a user clicks is the one the sample shows, the parameter file
@@ -212,22 +212,22 @@ TEST_F(WebWindowTest, TheClickedPlayerIsTheSampleAndTheGeneratedSet) {
         SCOPED_TRACE(c.How);
         QFile::remove(ProgramDir() + "SWF/Blue.txt");
         QFile::remove(ProgramDir() + "SWF/Green.txt");
-        Main->State.Generated = true;
+        Main->Session.PublishedSetGenerated();
         Navigations = 0;
         c.Choose();
         EXPECT_EQ(Main->SelectedPlayer(), c.Chosen);
         EXPECT_EQ(Sample(c.Chosen), kSample);
         EXPECT_EQ(Sample(c.Other), "<missing>");
         const QString tmpl = ProgramDir() + "SWF/" + c.Chosen + ".htm";
-        EXPECT_EQ(Main->State.TemplateFileName, tmpl);
+        EXPECT_EQ(Main->Session.State().TemplateFileName, tmpl);
         EXPECT_EQ(Main->PlayerPage().WB2->LocationURL(), QUrl::fromLocalFile(tmpl));
         EXPECT_EQ(Main->GeneratePage().WB3->LocationURL(), QUrl::fromLocalFile(tmpl));
         EXPECT_EQ(Navigations, 1);
-        EXPECT_FALSE(Main->State.Generated);
+        EXPECT_FALSE(Main->Session.State().Generated);
     }
     // Generate publishes the player the user last saw
     Main->GenerateBtnClick();
-    ASSERT_TRUE(Main->State.Generated);
+    ASSERT_TRUE(Main->Session.State().Generated);
     EXPECT_EQ(Read(GenDir() + "My_Voice.swf"), "FWS green movie");
     EXPECT_TRUE(Read(GenDir() + "My_Voice.htm").contains("<p>leaf</p>"));
     EXPECT_TRUE(Read(GenDir() + "My_Voice.htm").contains("data=\"My_Voice.swf\""));
@@ -253,7 +253,7 @@ TEST_F(WebWindowTest, PlayersAreListedUnderNamesThatReadWell) {
                       list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(Main->SelectedPlayer(), "CompactPanel");
     EXPECT_EQ(Sample("CompactPanel"), kSample);
-    EXPECT_EQ(Main->State.TemplateFileName, ProgramDir() + "SWF/CompactPanel.htm");
+    EXPECT_EQ(Main->Session.State().TemplateFileName, ProgramDir() + "SWF/CompactPanel.htm");
     EXPECT_EQ(Sample("Compact Panel"), "<missing>");
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
@@ -269,7 +269,7 @@ TEST_F(WebWindowTest, PlayersAreListedUnderNamesThatReadWell) {
 TEST_F(WebWindowTest, NoBrowserStartedIsSaid) {
     ReadyToGenerate();
     Main->GenerateBtnClick();
-    ASSERT_TRUE(Main->State.Generated);
+    ASSERT_TRUE(Main->Session.State().Generated);
     Responder.Messages.clear();
     Launcher::SetHook([this](const QString& target, Launcher::Kind kind) {
         Launches.push_back({target, kind});
@@ -316,8 +316,8 @@ TEST_F(WebWindowTest, LinkOptionsChangeTheValuesOnlyOnOk) {
     Main->PlayerPage().LinkOptionsBtn->click();
     ASSERT_EQ(Responder.Alerts.size(), 1u);
     EXPECT_EQ(Responder.Alerts[0].ClassName, "TLinkOptionsForm");
-    EXPECT_FALSE(Main->State.RemoveLink);
-    EXPECT_TRUE(Main->State.Affiliate.isEmpty());
+    EXPECT_FALSE(Main->Session.State().RemoveLink);
+    EXPECT_TRUE(Main->Session.State().Affiliate.isEmpty());
     EXPECT_EQ(Sample("Blue"), kSample);
 
     // the next opening starts from the window's values again; OK takes them
@@ -329,13 +329,13 @@ TEST_F(WebWindowTest, LinkOptionsChangeTheValuesOnlyOnOk) {
         dlg->OKBtn->click();
         return dlg->result();
     });
-    Main->State.Generated = true;
+    Main->Session.PublishedSetGenerated();
     Main->PlayerPage().LinkOptionsBtn->click();
-    EXPECT_TRUE(Main->State.Reseller);
-    EXPECT_TRUE(Main->State.RemoveLink);
+    EXPECT_TRUE(Main->Session.State().Reseller);
+    EXPECT_TRUE(Main->Session.State().RemoveLink);
     // shown in the sample at once; a reseller without an identifier adds no pair
     EXPECT_EQ(Sample("Blue"), "autostart=0&powered=0&playbtn=1&stopbtn=1&pausebtn=1&end=yes\r\n");
-    EXPECT_FALSE(Main->State.Generated);
+    EXPECT_FALSE(Main->Session.State().Generated);
 
     // Escape counts as Cancel; the two web links open the maker's pages
     Responder.AlertActions.push_back([dlg](QDialog*) {
@@ -347,7 +347,7 @@ TEST_F(WebWindowTest, LinkOptionsChangeTheValuesOnlyOnOk) {
         return dlg->result();
     });
     Main->PlayerPage().LinkOptionsBtn->click();
-    EXPECT_TRUE(Main->State.Reseller);
+    EXPECT_TRUE(Main->Session.State().Reseller);
     ASSERT_EQ(Launches.size(), 2u);
     EXPECT_EQ(Launches[0].Kind, Launcher::Kind::Address);
     EXPECT_TRUE(Launches[0].Target.startsWith("http://"));
@@ -358,12 +358,12 @@ TEST_F(WebWindowTest, GenerateWritesTheSetAndFillsTheThreeViews) {
     ReadyToGenerate();
     Main->UploadPage().URLEdit->setText("HTTP://myhost/voice");
     EXPECT_EQ(Main->UploadPage().URLEdit->text(), "myhost/voice");
-    EXPECT_EQ(Main->State.FtpUrl, "myhost/voice");
+    EXPECT_EQ(Main->Session.State().FtpUrl, "myhost/voice");
     EXPECT_TRUE(Main->CodePage().Memo1->toPlainText().isEmpty());
 
     Main->GeneratePage().GenerateBtn->click();
     EXPECT_TRUE(Responder.Messages.empty());
-    EXPECT_TRUE(Main->State.Generated);
+    EXPECT_TRUE(Main->Session.State().Generated);
     EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 100);
     for (const char* f :
          {"My_Voice.mp3", "My_Voice.swf", "My_Voice.htm", "My_Voice_email.htm", "My_Voice.txt"})
@@ -378,7 +378,7 @@ TEST_F(WebWindowTest, GenerateWritesTheSetAndFillsTheThreeViews) {
     EXPECT_EQ(Main->CodePage().Memo1->toPlainText(), "http://myhost/voice/My_Voice_email.htm");
     EXPECT_TRUE(Main->CodePage().EmailCodeBtn->isChecked());
     Main->CodePage().PlayerCodeBtn->click();
-    EXPECT_EQ(Main->State.CodeMode, "code");
+    EXPECT_EQ(Main->Session.State().CodeMode, "code");
     const QStringList code = Main->CodePage().Memo1->toPlainText().split('\n');
     ASSERT_EQ(code.size(), 26);
     EXPECT_EQ(code[8], "  <PARAM NAME=movie VALUE=\"http://myhost/voice/My_Voice.swf\">");
@@ -410,10 +410,10 @@ TEST_F(WebWindowTest, GenerateWritesTheSetAndFillsTheThreeViews) {
         return int(mrOk);
     });
     Main->GenerateBtnClick();
-    EXPECT_FALSE(Main->State.AlertFilesGenerated);
+    EXPECT_FALSE(Main->Session.State().AlertFilesGenerated);
     Main->GenerateBtnClick();
     EXPECT_EQ(Responder.Alerts.size(), 2u);
-    EXPECT_TRUE(Main->State.Generated);
+    EXPECT_TRUE(Main->Session.State().Generated);
 }
 
 TEST_F(WebWindowTest, GenerateRefusalsAndAFailedCopy) {
@@ -432,12 +432,12 @@ TEST_F(WebWindowTest, GenerateRefusalsAndAFailedCopy) {
         EXPECT_EQ(m.Kind, TMsgDlgType::mtError);
         EXPECT_EQ(QPoint(m.X, m.Y), StandardPos());
     }
-    EXPECT_FALSE(Main->State.Generated);
+    EXPECT_FALSE(Main->Session.State().Generated);
 
     // a complete run, then one whose recording went missing
     Main->PlayerPage().swfList->setCurrentRow(0);
     Main->GenerateBtnClick();
-    ASSERT_TRUE(Main->State.Generated);
+    ASSERT_TRUE(Main->Session.State().Generated);
     const QString pageBefore = Read(GenDir() + "My_Voice.htm");
     QFile::remove(Mp3Dir() + "My Voice.mp3");
     Responder.Messages.clear();
@@ -448,7 +448,7 @@ TEST_F(WebWindowTest, GenerateRefusalsAndAFailedCopy) {
         << Responder.Messages[0].Text.toStdString();
     EXPECT_EQ(Responder.Alerts.size(), 1u); // only the first run's "Files Generated!"
     EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 10);
-    EXPECT_TRUE(Main->State.Generated); // keeps its previous value
+    EXPECT_TRUE(Main->Session.State().Generated); // keeps its previous value
     EXPECT_EQ(Read(GenDir() + "My_Voice.htm"), pageBefore);
 }
 
@@ -485,13 +485,13 @@ TEST_F(WebWindowTest, CopyToAFolderRemembersItAndOffersToOpenIt) {
     Main->UploadPage().LMDButton1->click();
     ASSERT_EQ(Responder.FolderDialogs.size(), 1u);
     EXPECT_EQ(Responder.FolderDialogs[0].Title, "Select folder to copy files to");
-    EXPECT_TRUE(Main->State.FilesCopyPath.isEmpty());
+    EXPECT_TRUE(Main->Session.State().FilesCopyPath.isEmpty());
     EXPECT_TRUE(Responder.Messages.empty());
 
     // before generating: refused, yet the folder is remembered
     Responder.FolderAnswers.push_back(folder);
     Main->LMDButton1Click();
-    EXPECT_EQ(Main->State.FilesCopyPath, folder);
+    EXPECT_EQ(Main->Session.State().FilesCopyPath, folder);
     ASSERT_EQ(Responder.Messages.size(), 1u);
     EXPECT_EQ(Responder.Messages[0].Text,
               "You must generate the player before you can go to the next step");
@@ -528,10 +528,10 @@ TEST_F(WebWindowTest, CopyToAFolderRemembersItAndOffersToOpenIt) {
 
     // a folder that no longer exists is not offered as the start
     QDir(folder).removeRecursively();
-    Main->State.FilesCopyPath = folder;
+    Main->Session.SetCopyFolder(folder);
     Main->LMDButton1Click();
     EXPECT_TRUE(Responder.FolderDialogs.back().InitialDir.isEmpty());
-    EXPECT_EQ(Main->State.FilesCopyPath, folder);
+    EXPECT_EQ(Main->Session.State().FilesCopyPath, folder);
 }
 
 TEST_F(WebWindowTest, AnAwkwardNameInAnyCaseGeneratesAWholeSetThatStep4AndStep5Use) {
@@ -542,7 +542,7 @@ TEST_F(WebWindowTest, AnAwkwardNameInAnyCaseGeneratesAWholeSetThatStep4AndStep5U
     Main->UploadPage().URLEdit->setText("myhost/voice");
     Main->GenerateBtnClick();
     EXPECT_TRUE(Responder.Messages.empty());
-    ASSERT_TRUE(Main->State.Generated);
+    ASSERT_TRUE(Main->Session.State().Generated);
     const QStringList set = {"Q&A_#2.htm", "Q&A_#2.mp3", "Q&A_#2.swf", "Q&A_#2.txt",
                              "Q&A_#2_email.htm"};
     EXPECT_EQ(QDir(GenDir()).entryList(QDir::Files, QDir::Name), set);
@@ -606,7 +606,7 @@ TEST_F(TranscriptWindowTest, BoxKeepsTheTranscriptBesideItsRecordingAndGenerateP
         Main->GeneratePage().TranscriptMemo->toolTip().startsWith("Type what your message says"));
 
     Main->GeneratePage().GenerateBtn->click();
-    ASSERT_TRUE(Main->State.Generated);
+    ASSERT_TRUE(Main->Session.State().Generated);
     EXPECT_TRUE(Page().contains("<summary>Transcript</summary>\r\n"
                                 "<p class=\"vm-transcript-text\" id=\"vmTranscript\">Hello\r\n"
                                 "there</p>"));
@@ -615,10 +615,10 @@ TEST_F(TranscriptWindowTest, BoxKeepsTheTranscriptBesideItsRecordingAndGenerateP
     // a change is kept at once and makes the published set out of date
     Main->GeneratePage().TranscriptMemo->setPlainText("Welcome <b>& bye</b>");
     EXPECT_EQ(Read(Mp3Dir() + "My Voice.transcript.txt"), "Welcome <b>& bye</b>");
-    EXPECT_FALSE(Main->State.Generated);
+    EXPECT_FALSE(Main->Session.State().Generated);
     EXPECT_EQ(Main->GeneratePage().GenerateProgress->value(), 0);
     Main->GeneratePage().GenerateBtn->click();
-    ASSERT_TRUE(Main->State.Generated);
+    ASSERT_TRUE(Main->Session.State().Generated);
     EXPECT_TRUE(EmailPage().contains("<h1 class=\"vm-title\">My Voice</h1>"));
     EXPECT_TRUE(EmailPage().contains(">Welcome &lt;b&gt;&amp; bye&lt;/b&gt;</p>\r\n</section>"));
 
@@ -660,7 +660,7 @@ TEST_F(TranscriptWindowTest, ATranscriptThatCannotBeKeptIsSaidOnceAndStillPublis
     EXPECT_EQ(Responder.Messages[0].Kind, TMsgDlgType::mtError);
 
     Main->GeneratePage().GenerateBtn->click();
-    ASSERT_TRUE(Main->State.Generated);
+    ASSERT_TRUE(Main->Session.State().Generated);
     EXPECT_TRUE(Page().startsWith("<html lang=\"de\">"));
     EXPECT_TRUE(Page().contains("aria-label=\"Sprachnachricht\""));
     EXPECT_TRUE(Page().contains("<button data-label=\"play\" aria-label=\"Abspielen\">"));

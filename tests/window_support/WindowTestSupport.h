@@ -3,6 +3,7 @@
 // records what was shown, run in a program folder and a settings folder of
 // their own, and never block.
 
+#include "core/WizardSession.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 
@@ -57,6 +58,18 @@ class TRealDialogs {
 
 // Typing keys into a window as a user would: to its focus widget.
 void PressKey(QWidget* window, int key);
+// A group of the session's state changed as the options dialog gives it back.
+template <class Change> void ChangeAccounts(TWizardSession& session, Change change) {
+    TUploadAccounts accounts = session.State();
+    change(accounts);
+    session.SetAccounts(accounts);
+}
+template <class Change> void ChangeFormat(TWizardSession& session, Change change) {
+    TRecordingFormat format = session.State();
+    change(format);
+    session.SetRecordingFormat(format);
+}
+
 // The title-bar close box of a window.
 void PressCloseBox(QWidget* window);
 

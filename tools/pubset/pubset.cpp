@@ -9,10 +9,10 @@
 // texts of Step 5. Exit code 0 on success, 1 when a file could not be
 // written, 2 on wrong arguments.
 
+#include "core/PublishedFiles.h"
 #include "core/TextCatalogue.h"
 #include "web/EmbedCode.h"
 #include "web/PlayerStyles.h"
-#include "web/PublishedFiles.h"
 #include "web/PublishedPage.h"
 #include "web/PublishedSet.h"
 

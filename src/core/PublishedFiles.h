@@ -61,6 +61,11 @@ class TPublishedFiles {
 // every file the name makes must fit.
 TNameProblem CheckRecordingName(const QString& name);
 
+// One path segment of an address: the unreserved characters of an address
+// (letters and digits of ASCII, "-", ".", "_", "~") stay, the UTF-8 bytes of
+// everything else become "%XX" with upper-case hex digits.
+QString PercentEncodeSegment(const QString& text);
+
 // The folder address as typed, with "/" appended unless it ends with one.
 QString UrlFolder(const QString& url);
 // The URL box's rule: a leading "http://" (any letter case) is dropped, as

@@ -1,4 +1,4 @@
-#include "web/FileCopy.h"
+#include "core/FileCopy.h"
 
 #include <QFile>
 #include <QFileInfo>

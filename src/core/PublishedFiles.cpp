@@ -1,15 +1,38 @@
-#include "web/PublishedFiles.h"
-
-#include "web/WebText.h"
+#include "core/PublishedFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
+bool Unreserved(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
 const QString kHttp = QStringLiteral("http://");
 const QString kHttps = QStringLiteral("https://");
+} // namespace
 
+QString PercentEncodeSegment(const QString& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    QString out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        if (Unreserved(c)) {
+            out += QLatin1Char(c);
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(c);
+        out += QLatin1Char('%');
+        out += QLatin1Char(kHex[b >> 4]);
+        out += QLatin1Char(kHex[b & 0x0f]);
+    }
+    return out;
+}
+
+namespace {
 // An address typed with "https://" keeps its scheme; any other gets "http://".
 QString Scheme(const QString& url) {
     return HasHttpsScheme(url) ? QString() : kHttp;
