@@ -35,7 +35,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-SERVER = os.path.join(ROOT, "tests", "publish_support", "ftpserver.py")
+SERVER = os.path.join(ROOT, "tests", "publish", "support", "ftpserver.py")
 USER, PASSWORD = "bench", "bench-pass"
 MODES = ("active", "passive", "tls-active", "tls-passive", "vsftpd-tls", "sftp")
 SFTP_USER, SFTP_PASSWORD = "murmelosftp", "s3cret-sftp!"

@@ -42,7 +42,7 @@ case $name in
   *) maxlen=4096 ;;
 esac
 inputs="$here/seeds/$name"
-regressions=$root/tests/audio_readers/regressions/$name
+regressions=$root/tests/audio/readers/regressions/$name
 if [ -d "$regressions" ]; then inputs="$inputs $regressions"; fi
 
 if [ $merge = 1 ]; then

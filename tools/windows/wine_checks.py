@@ -34,7 +34,7 @@ from winehost import Wine, check, failures, wait_for  # noqa: E402
 
 SKIP = 77
 PYTHON = "/usr/bin/python3"  # Debian's, which has pyftpdlib
-FTP_SERVER = os.path.join(ROOT, "tests", "publish_support", "ftpserver.py")
+FTP_SERVER = os.path.join(ROOT, "tests", "publish", "support", "ftpserver.py")
 SPEECH = ("Welcome to our shop. This message was recorded to check that the program "
           "turns a spoken take into an MP3 file on Windows just as it does on Linux.")
 MAIN_CAPTION = "Murmelo.NET"
