@@ -27,6 +27,7 @@ import argparse
 import filecmp
 import os
 import resource
+import socket
 import statistics
 import subprocess
 import sys
@@ -72,10 +73,26 @@ def timed(cmd):
     return elapsed, cpu
 
 
+def free_port():
+    """A port on 127.0.0.1 that nothing listens on now."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_listening(port):
+    """Waits (up to about 15 s) until a server takes connections on the port."""
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+
+
 def start_vsftpd(work, cert, key):
     """vsftpd with an anonymous login that may write to root/up, FTP over TLS
     only; returns the process, its port and the upload folder."""
-    import socket
     root = os.path.join(work, "vsftpd")
     up = os.path.join(root, "root", "up")
     os.makedirs(up)
@@ -83,10 +100,7 @@ def start_vsftpd(work, cert, key):
     for d in (root, os.path.join(root, "root"), os.path.join(root, "empty")):
         os.chmod(d, 0o755)
     os.chmod(up, 0o777)
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
+    port = free_port()
     config = os.path.join(root, "vsftpd.conf")
     with open(config, "w") as f:
         f.write("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%d\n"
@@ -100,12 +114,7 @@ def start_vsftpd(work, cert, key):
                 % (port, root, root, cert, key))
     server = subprocess.Popen(["/usr/sbin/vsftpd", config], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
-            break
-        except OSError:
-            time.sleep(0.05)
+    wait_listening(port)
     return server, port, up
 
 
@@ -138,7 +147,6 @@ def start_sshd(work):
     """sshd serving internal-sftp to the tests' account, logging it into
     work/home; returns the process, its port and a known_hosts file."""
     import pwd
-    import socket
     try:
         pwd.getpwnam(SFTP_USER)
     except KeyError:
@@ -154,10 +162,7 @@ def start_sshd(work):
     os.chown(home, user.pw_uid, user.pw_gid)
     key = os.path.join(work, "host_key")
     subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", key], check=True)
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
+    port = free_port()
     config = os.path.join(work, "sshd_config")
     with open(config, "w") as f:
         f.write("Port %d\nListenAddress 127.0.0.1\nHostKey %s\nPidFile %s/sshd.pid\n"
@@ -166,12 +171,7 @@ def start_sshd(work):
                 % (port, key, work, SFTP_USER, home, home))
     server = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", config],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
-            break
-        except OSError:
-            time.sleep(0.05)
+    wait_listening(port)
     known = os.path.join(work, "known_hosts")
     with open(key + ".pub") as pub, open(known, "w") as f:
         kind, blob = pub.read().split()[:2]

@@ -1,4 +1,5 @@
 #include "FtpServers.h"
+#include "PeerProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,16 +157,8 @@ bool TVsftpd::Start(bool tls) {
         Process.start();
         if (!Process.waitForStarted(5000))
             continue;
-        for (int i = 0; i < 100 && Process.state() == QProcess::Running; ++i) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (s.waitForConnected(100) && s.waitForReadyRead(2000) &&
-                s.readAll().startsWith("220")) {
-                ServerPort = port;
-                break;
-            }
-            QThread::msleep(50);
-        }
+        if (WaitUntilListening(Process, port, "220"))
+            ServerPort = port;
         if (ServerPort == 0) {
             Process.waitForFinished(500);
             Error = "vsftpd did not start: " + QString::fromLocal8Bit(Process.readAll());
@@ -176,13 +169,7 @@ bool TVsftpd::Start(bool tls) {
 }
 
 void TVsftpd::Stop() {
-    if (Process.state() != QProcess::NotRunning) {
-        Process.terminate();
-        if (!Process.waitForFinished(3000)) {
-            Process.kill();
-            Process.waitForFinished(3000);
-        }
-    }
+    StopPeer(Process);
 }
 
 // --- scripted server -----------------------------------------------------------

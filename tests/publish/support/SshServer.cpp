@@ -1,4 +1,5 @@
 #include "SshServer.h"
+#include "PeerProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,16 +98,8 @@ bool TSshServer::Start(const QString& keyType) {
         Process.start();
         if (!Process.waitForStarted(5000))
             continue;
-        // listening once a connection is taken
-        for (int i = 0; i < 100 && Process.state() == QProcess::Running; ++i) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (s.waitForConnected(100)) {
-                ServerPort = port;
-                break;
-            }
-            QThread::msleep(50);
-        }
+        if (WaitUntilListening(Process, port))
+            ServerPort = port;
         if (ServerPort == 0) {
             Process.waitForFinished(500);
             Error = "sshd did not start: " + QString::fromLocal8Bit(Process.readAll());
@@ -117,13 +110,7 @@ bool TSshServer::Start(const QString& keyType) {
 }
 
 void TSshServer::Stop() {
-    if (Process.state() != QProcess::NotRunning) {
-        Process.terminate();
-        if (!Process.waitForFinished(3000)) {
-            Process.kill();
-            Process.waitForFinished(3000);
-        }
-    }
+    StopPeer(Process);
 }
 
 QString TSshServer::KnownHostsLine() const {
